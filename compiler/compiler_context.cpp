@@ -1,0 +1,97 @@
+#include "compiler/compiler_context.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "image/value_type.h"
+
+namespace treva {
+namespace {
+
+struct KeywordEntry {
+  const char* name;
+  TokenCode code;
+};
+
+constexpr KeywordEntry kKeywords[] = {
+    {"VAR", TokenCode::TokVar},         {"FUNCTION", TokenCode::TokFunctionKw},
+    {"IF", TokenCode::TokIf},           {"ELSE", TokenCode::TokElse},
+    {"WHILE", TokenCode::TokWhile},     {"DO", TokenCode::TokDo},
+    {"EXIT", TokenCode::TokExit},       {"RETURN", TokenCode::TokReturn},
+    {"CODESYS", TokenCode::TokCodesys}, {"OBJDATA", TokenCode::TokObjdata},
+    {"SYSTEM", TokenCode::TokSystem},   {"EXTERNAL", TokenCode::TokExternal},
+};
+
+struct TypeEntry {
+  const char* name;
+  image::ValueType type;
+};
+
+constexpr TypeEntry kTypeKeywords[] = {
+    {"VOID", image::ValueType::Void},     {"STRING", image::ValueType::String},
+    {"REAL", image::ValueType::Real},     {"VECTOR", image::ValueType::Vector},
+    {"OBJECT", image::ValueType::Object}, {"PFUNC", image::ValueType::PFunc},
+};
+
+constexpr int32_t kMaxSlot = 65535;
+
+}  // namespace
+
+CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console& console,
+                                 std::vector<std::string> sourceList)
+    : files(files), console(console), sourceList(std::move(sourceList)), lexer(*this) {
+  for (const KeywordEntry& keyword : kKeywords)
+    globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
+  for (const TypeEntry& type : kTypeKeywords)
+    globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
+  globalValues.assign(4 * image::kReservedSlotCount, 0);
+  statements.assign(image::kStatementSize, 0);
+  strings.assign(2, 0);
+  stringPool.Add(*this, image::kImmediateName);
+  globalDefs.assign(image::kDefRecordSize, 0);
+  fieldDefs.assign(image::kDefRecordSize, 0);
+}
+
+void CompilerContext::ReportError(std::string_view message) {
+  throw CompileError(std::string(message), lexer.LineNumber(), lexer.LineBuffer(),
+                     lexer.ReadPosition());
+}
+
+uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {
+  int32_t first = NextGlobalSlot();
+  if (first + static_cast<int64_t>(values.size()) - 1 > kMaxSlot)
+    ReportError("Trop de variables globales");
+  for (uint32_t value : values) image::AppendInt32(globalValues, value);
+  return static_cast<uint16_t>(first);
+}
+
+uint16_t CompilerContext::AllocateZeroSlots(int count) {
+  std::vector<uint32_t> zeros(static_cast<size_t>(count), 0);
+  return AllocateSlots(zeros);
+}
+
+void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
+  image::AppendStatement(statements, image::StatementRecord{image::OpCode(op), a, b, c});
+}
+
+void CompilerContext::PatchOperandA(int32_t index, uint16_t value) {
+  image::PutInt16(statements.data() + 8 * static_cast<size_t>(index) + 2, value);
+}
+
+void CompilerContext::PatchOperandB(int32_t index, uint16_t value) {
+  image::PutInt16(statements.data() + 8 * static_cast<size_t>(index) + 4, value);
+}
+
+void CompilerContext::ShowFileName() {
+  console.MoveToColumnOne();
+  std::ostringstream field;
+  field << std::setw(12) << lexer.CurrentFileName();
+  console.Write(field.str());
+}
+
+void CompilerContext::ClearProgressLine() {
+  console.MoveToColumnOne();
+  console.ClearToEndOfRow();
+}
+
+}  // namespace treva

@@ -1,0 +1,105 @@
+// The state of one compiler run: tables, pools, image buffers, counters and the lexer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/constant_pools.h"
+#include "compiler/lexer.h"
+#include "compiler/symbols.h"
+#include "image/opcode.h"
+#include "image/records.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace treva {
+
+// A source error: the message and where the lexer stood when it was found.
+struct CompileError : std::runtime_error {
+  CompileError(std::string message, int64_t lineNumber, std::string sourceLine, size_t position)
+      : std::runtime_error(message),
+        message(std::move(message)),
+        lineNumber(lineNumber),
+        sourceLine(std::move(sourceLine)),
+        position(position) {}
+  std::string message;
+  int64_t lineNumber;      // 1-based line in the current file; 0 after the last file
+  std::string sourceLine;  // the line buffer
+  size_t position;         // read position in the line buffer (caret width)
+};
+
+class CompilerContext {
+ public:
+  CompilerContext(platform::FileSystem& files, platform::Console& console,
+                  std::vector<std::string> sourceList);
+
+  platform::FileSystem& files;
+  platform::Console& console;
+
+  // Source file names, sorted byte-wise, each once.
+  std::vector<std::string> sourceList;
+
+  SymbolTable globalTable;  // keywords, types, globals, vector components, functions
+  SymbolTable localTable;   // parameters and locals of the function being compiled
+  SymbolTable fieldTable;   // fields and their vector components
+  bool fieldTableInstalled = false;  // set at the end of pass 1
+
+  // Image buffers: block 1 statements, 2 global definitions, 3 field definitions,
+  // 5 strings, 6 global slot values.
+  std::vector<uint8_t> statements;
+  std::vector<uint8_t> globalDefs;
+  std::vector<uint8_t> fieldDefs;
+  std::vector<uint8_t> strings;
+  std::vector<uint8_t> globalValues;
+
+  StringPool stringPool;
+  RealPool realPool;
+  VectorPool vectorPool;
+
+  // Functions in the order their definitions were met in pass 1 (numbering of block 4).
+  std::vector<FunctionSymbol*> definedFunctions;
+
+  // codesysNumber and fieldSlotCount are set by the passes; the rest by the writer.
+  image::ImageHeader header;
+
+  Lexer lexer;
+
+  // Counters, derived from the buffers.
+  int32_t NextGlobalSlot() const { return static_cast<int32_t>(globalValues.size() / 4); }
+  int32_t NextStatement() const { return static_cast<int32_t>(statements.size() / 8); }
+  int32_t NextStringOffset() const { return static_cast<int32_t>(strings.size()); }
+
+  // Stops the run with a source error at the lexer's current place. Never returns.
+  [[noreturn]] void ReportError(std::string_view message);
+
+  // Allocates the next global slots, initialised with the given 4-byte values (one per
+  // slot), and returns the first. Refuses a slot beyond 65 535 ("Trop de variables
+  // globales").
+  uint16_t AllocateSlots(std::span<const uint32_t> values);
+  // Allocates count zero slots and returns the first.
+  uint16_t AllocateZeroSlots(int count);
+
+  // Appends one statement to block 1.
+  void EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c);
+  // Overwrites operand a or b of an earlier statement (jump patching).
+  void PatchOperandA(int32_t index, uint16_t value);
+  void PatchOperandB(int32_t index, uint16_t value);
+
+  void AppendGlobalDef(const image::DefRecord& record) {
+    image::AppendDefRecord(globalDefs, record);
+  }
+  void AppendFieldDef(const image::DefRecord& record) {
+    image::AppendDefRecord(fieldDefs, record);
+  }
+
+  // Console progress: the current file name right-aligned in 12 columns at column 1;
+  // and the row cleared from column 1.
+  void ShowFileName();
+  void ClearProgressLine();
+};
+
+}  // namespace treva

@@ -1,0 +1,18 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "compiler/treva.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/memory.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  platform::DiskFileSystem files;
+  platform::Console console(std::cout, platform::StandardOutputIsTerminal());
+  platform::Environment environment{files, console, platform::HeapBytesInUse};
+  int code = treva::RunTreva(args, environment);
+  std::cout.flush();
+  return code;
+}

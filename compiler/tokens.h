@@ -1,0 +1,80 @@
+// Token codes of the source language and the lexer's current token.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "image/value_type.h"
+
+namespace treva {
+
+class Symbol;
+
+enum class TokenCode : uint8_t {
+  TokNone = 0,
+  TokType = 1,
+  TokNewName = 2,
+  TokVariable = 3,
+  TokField = 4,
+  TokFunction = 5,
+  TokColon = 6,
+  TokSemicolon = 7,
+  TokDot = 8,
+  TokAssign = 9,
+  TokSharp = 10,
+  TokComma = 11,
+  TokPlus = 12,
+  TokMinus = 13,
+  TokStar = 14,
+  TokSlash = 15,
+  TokAmp = 16,
+  TokBar = 17,
+  TokNot = 18,
+  TokOrOr = 19,
+  TokAndAnd = 20,
+  TokEq = 21,
+  TokNe = 22,
+  TokLt = 23,
+  TokGt = 24,
+  TokLe = 25,
+  TokGe = 26,
+  TokLBrace = 27,
+  TokRBrace = 28,
+  TokLParen = 29,
+  TokRParen = 30,
+  TokVar = 31,
+  TokFunctionKw = 32,
+  TokIf = 33,
+  TokElse = 34,
+  TokWhile = 35,
+  TokDo = 36,
+  TokExit = 37,
+  TokReturn = 38,
+  TokCodesys = 39,
+  TokObjdata = 40,
+  TokSystem = 41,
+  TokExternal = 42,
+  TokReal = 43,
+  TokString = 44,
+  TokVector = 45,
+  TokEnd = 46,
+};
+
+// True for the four codes that stand for a name (TokNewName .. TokFunction).
+inline constexpr bool IsNameToken(TokenCode code) {
+  return code >= TokenCode::TokNewName && code <= TokenCode::TokFunction;
+}
+
+// The current token: its code, the spelling of an identifier or the contents of a
+// string literal, and its value.
+struct Token {
+  TokenCode code = TokenCode::TokNone;
+  std::string text;
+  float real = 0.0f;                 // TokReal
+  std::array<float, 3> vector{};     // TokVector: x, y, z
+  image::ValueType type = image::ValueType::Void;  // TokType
+  Symbol* symbol = nullptr;          // TokVariable, TokField, TokFunction
+};
+
+}  // namespace treva

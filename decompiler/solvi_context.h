@@ -1,0 +1,86 @@
+// The state of one decompiler run: the loaded image tables, the nodes and the output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decompiler/nodes.h"
+#include "image/records.h"
+#include "platform/environment.h"
+
+namespace solvi {
+
+// Thrown to end the run with an exit code, after the reason has been written.
+struct SolviExit {
+  int exitCode;
+};
+
+class SolviContext {
+ public:
+  explicit SolviContext(platform::Environment& environment)
+      : files(environment.files),
+        console(environment.console),
+        heapBytesInUse(environment.heapBytesInUse) {}
+
+  platform::FileSystem& files;
+  platform::Console& console;
+  std::function<size_t()> heapBytesInUse;
+
+  // Loaded by LoadImage.
+  std::string imageName;
+  std::vector<uint8_t> imageBytes;  // the whole image file
+  image::ImageHeader header;
+  std::vector<image::FunctionRecord> functionList;  // block 4, record 0 included
+  std::string stringBlock;                          // block 5; grows with component names
+  std::vector<uint32_t> globalValues;               // block 6, one cell per slot
+  std::vector<ExprNode*> defIndex;                  // node standing for each slot
+  uint16_t endSysGlobals = 0;
+  uint16_t endSysFields = 0;
+
+  // Filled by the decompiler: one body per FunctionList entry (entry 0 empty).
+  std::vector<std::vector<ExprNode*>> bodyList;
+  CallNode* lastCall = nullptr;
+
+  // Output state while printing.
+  std::string outFileName;
+  std::string outFile;  // contents of the open output file
+  bool outFileOpen = false;
+  int indent = 0;       // current indentation in blanks
+  bool endWithSemicolon = false;
+
+  // Makes a node that lives until the end of the run.
+  template <typename T>
+  T* Make(int32_t index, uint8_t type) {
+    auto node = std::make_unique<T>(index, type);
+    T* raw = node.get();
+    nodes_.push_back(std::move(node));
+    return raw;
+  }
+
+  // Writes the message as a console line and ends the run with exit code 1.
+  [[noreturn]] void Stop(std::string_view message);
+
+  // Output files: created (replacing any file of that name) in the current directory.
+  void OpenOutput(const std::string& name);
+  void Write(std::string_view text) { outFile.append(text); }
+  void WriteLine(std::string_view text = {}) {
+    outFile.append(text);
+    outFile.append("\r\n");
+  }
+  // Writes the file; a failure stops the run with a message and exit code 1.
+  void CloseOutput();
+
+  // Statement i of block 1 and field definition i of block 3; an index outside the
+  // block stops the run with a message (the loader has checked that blocks lie inside
+  // the file).
+  image::StatementRecord ReadStatement(int64_t index);
+  image::DefRecord ReadFieldDef(int64_t index);
+
+ private:
+  std::vector<std::unique_ptr<ExprNode>> nodes_;
+};
+
+}  // namespace solvi
