@@ -24,7 +24,8 @@ void CheckBlocks(SolviContext& context) {
   for (int n = 1; n <= image::kBlockCount; ++n) {
     int64_t count = header.blockCount[n];
     int64_t offset = header.blockOffset[n];
-    if (count < 0) context.Stop("Image invalide : bloc " + std::to_string(n) + " de taille négative");
+    if (count < 0)
+      context.Stop("Image invalide : bloc " + std::to_string(n) + " de taille négative");
     if (count == 0) continue;
     uint64_t bytes = static_cast<uint64_t>(count) * image::BlockElementSize(n);
     if (offset < 0 || static_cast<uint64_t>(offset) > fileSize ||
@@ -88,7 +89,8 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
                                                      i * image::kDefRecordSize);
     if (static_cast<uint32_t>(record.slot) >= static_cast<uint32_t>(slotCount))
       context.Stop("Variable hors bornes");
-    if (record.type == image::TypeCode(image::ValueType::Void) && record.flags == image::kSystemFlag) {
+    if (record.type == image::TypeCode(image::ValueType::Void) &&
+        record.flags == image::kSystemFlag) {
       if (context.endSysGlobals == 0)
         context.endSysGlobals = record.slot;
       else

@@ -1,0 +1,236 @@
+#include "decompiler/image_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decompiler/solvi_context.h"
+#include "image/records.h"
+#include "platform/environment.h"
+#include "tests/support/image_builder.h"
+
+namespace {
+
+using image::ValueType;
+using testing_support::ImageBuilder;
+
+// Loads an image from an in-memory file system and keeps what the console received.
+class LoaderTest : public ::testing::Test {
+ protected:
+  // Runs the loader; returns the exit code it stopped with, or -1 when it loaded.
+  int Load(const std::vector<std::string>& args = {}) {
+    try {
+      LoadImage(context, args);
+    } catch (const solvi::SolviExit& exit) {
+      return exit.exitCode;
+    }
+    return -1;
+  }
+  std::string Output() const { return out.str(); }
+  const solvi::DefNode* NodeAt(uint16_t slot) const {
+    return dynamic_cast<const solvi::DefNode*>(context.defIndex.at(slot));
+  }
+
+  platform::MemoryFileSystem files;
+  std::ostringstream out;
+  platform::Console console{out, false};
+  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  solvi::SolviContext context{environment};
+};
+
+TEST_F(LoaderTest, UsageRequests) {
+  struct Case {
+    const char* argument;
+    bool usage;
+  };
+  const Case cases[] = {{"-h", true}, {"-", true},           {"?", true},    {"/?", true},
+                        {"/h", true}, {"/tmp/x.dat", false}, {"x-y", false}, {"progs?.dat", false}};
+  for (const Case& c : cases) {
+    out.str("");
+    int code = Load({c.argument});
+    if (c.usage) {
+      EXPECT_EQ(code, 0) << c.argument;
+      EXPECT_EQ(Output(), "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>\n") << c.argument;
+    } else {
+      EXPECT_EQ(code, 1) << c.argument;
+      EXPECT_EQ(Output(), std::string(c.argument) + " non trouvé.\n") << c.argument;
+    }
+  }
+}
+
+TEST_F(LoaderTest, MissingDefaultImage) {
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Output(), "progs.dat non trouvé.\n");
+}
+
+TEST_F(LoaderTest, ImageShorterThanItsHeaderIsNotFound) {
+  files.AddFile("short.dat", std::string(59, '\0'));
+  EXPECT_EQ(Load({"short.dat"}), 1);
+  EXPECT_EQ(Output(), "short.dat non trouvé.\n");
+}
+
+TEST_F(LoaderTest, HeaderWithAllCountsZeroLoadsEmpty) {
+  std::string bytes(60, '\0');
+  bytes[0] = 6;
+  files.AddFile("progs.dat", bytes);
+  EXPECT_EQ(Load(), -1);
+  EXPECT_EQ(Output(), "");
+  EXPECT_TRUE(context.functionList.empty());
+  EXPECT_TRUE(context.stringBlock.empty());
+  EXPECT_TRUE(context.defIndex.empty());
+  EXPECT_EQ(context.endSysGlobals, 0);
+  EXPECT_EQ(context.endSysFields, 0);
+  ASSERT_EQ(context.bodyList.size(), 1u);
+  EXPECT_TRUE(context.bodyList[0].empty());
+}
+
+TEST_F(LoaderTest, LoadsTablesAndKeepsTheFirstDefinitionOfASlot) {
+  ImageBuilder builder;
+  builder.version = 9;  // not checked
+  uint16_t v = builder.AddSlot(0);
+  builder.AddSlot(0);
+  builder.AddSlot(0);
+  uint16_t x = builder.AddRealSlot(2.5f);
+  builder.Define(v, ValueType::Vector, "v");
+  builder.Define(v, ValueType::Real, "v_x");
+  builder.Define(v + 1, ValueType::Real, "v_y");
+  builder.Define(v + 2, ValueType::Real, "v_z", 0x80);
+  builder.Define(x, ValueType::Real, "x");
+  builder.Define(x, ValueType::String, "second");
+  builder.functions.push_back(image::FunctionRecord{-3, 40, 0, 0, 2, 0, 1, {3}});
+  files.AddFile("p.dat", builder.Build());
+
+  ASSERT_EQ(Load({"p.dat"}), -1);
+  EXPECT_EQ(context.imageName, "p.dat");
+  ASSERT_EQ(context.functionList.size(), 2u);
+  EXPECT_EQ(context.functionList[1].firstStatement, -3);
+  EXPECT_EQ(context.stringBlock.substr(2, 10), std::string("IMMEDIATE\0", 10));
+  ASSERT_EQ(context.globalValues.size(), 32u);
+  EXPECT_EQ(context.globalValues[x], image::FloatBits(2.5f));
+
+  const solvi::DefNode* vector = NodeAt(v);
+  ASSERT_NE(vector, nullptr);
+  EXPECT_EQ(vector->type, image::TypeCode(ValueType::Vector));
+  EXPECT_EQ(vector->index, -1);
+  EXPECT_EQ(context.stringBlock.c_str() + vector->name, std::string("v"));
+  EXPECT_EQ(context.stringBlock.c_str() + NodeAt(v + 1)->name, std::string("v_y"));
+  EXPECT_EQ(NodeAt(v + 2)->flags, 0x80);
+  EXPECT_EQ(context.stringBlock.c_str() + NodeAt(x)->name, std::string("x"));
+  EXPECT_EQ(NodeAt(x)->type, image::TypeCode(ValueType::Real));
+  EXPECT_EQ(NodeAt(x)->flags, 0);
+  EXPECT_EQ(context.defIndex[0], nullptr);
+}
+
+TEST_F(LoaderTest, MarkersByTypeAndFlagsAlone) {
+  struct Case {
+    std::vector<int> markerSlots;  // slots of Void system definitions, in block order
+    uint16_t endSysGlobals;
+    uint16_t endSysFields;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{30}, 30, 0},
+      {{30, 31}, 30, 31},
+      {{30, 31, 33}, 30, 33},  // every later marker overwrites the end of the fields
+      {{0, 31, 32}, 31, 32},   // a first marker at slot 0 counts as unset
+  };
+  for (const Case& c : cases) {
+    ImageBuilder builder;
+    for (int i = 0; i < 8; ++i) builder.AddSlot();
+    for (int slot : c.markerSlots)
+      builder.Define(static_cast<uint16_t>(slot), ValueType::Void, "marker", 0x80);
+    builder.Define(29, ValueType::Void, "not_a_marker", 0);
+    platform::MemoryFileSystem caseFiles;
+    caseFiles.AddFile("progs.dat", builder.Build());
+    std::ostringstream caseOut;
+    platform::Console caseConsole(caseOut, false);
+    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
+    solvi::SolviContext caseContext(caseEnvironment);
+    ASSERT_NO_THROW(LoadImage(caseContext, {}));
+    EXPECT_EQ(caseContext.endSysGlobals, c.endSysGlobals);
+    EXPECT_EQ(caseContext.endSysFields, c.endSysFields);
+    for (int slot : c.markerSlots) {
+      if (slot != 0) {
+        EXPECT_EQ(caseContext.defIndex[slot], nullptr) << "no node for a marker";
+      }
+    }
+    EXPECT_NE(caseContext.defIndex[29], nullptr);
+  }
+}
+
+TEST_F(LoaderTest, DefinitionCountOfZeroOrOneReadsNoDefinition) {
+  for (int count : {0, 1}) {
+    ImageBuilder builder;
+    builder.AddSlot();
+    builder.Define(28, ValueType::Void, "marker", 0x80);
+    std::string bytes = builder.Build();
+    image::ImageHeader header = image::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
+    header.blockCount[image::kGlobalDefBlock] = count;
+    image::EncodeHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
+    platform::MemoryFileSystem caseFiles;
+    caseFiles.AddFile("progs.dat", bytes);
+    std::ostringstream caseOut;
+    platform::Console caseConsole(caseOut, false);
+    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
+    solvi::SolviContext caseContext(caseEnvironment);
+    ASSERT_NO_THROW(LoadImage(caseContext, {}));
+    EXPECT_EQ(caseContext.endSysGlobals, 0);
+  }
+}
+
+TEST_F(LoaderTest, DefinitionOutsideTheGlobalSlotsIsRefused) {
+  ImageBuilder builder;
+  uint16_t last = builder.AddSlot();
+  builder.Define(last, ValueType::Real, "fits");
+  builder.Define(last + 1, ValueType::Void, "marker", 0x80);  // markers are checked too
+  files.AddFile("progs.dat", builder.Build());
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Output(), "Variable hors bornes\n");
+}
+
+// Images whose header describes blocks that the file does not hold.
+TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
+  struct Case {
+    const char* name;
+    int block;
+    int32_t offset;  // -1: keep
+    int32_t count;   // -1: keep
+  };
+  const Case cases[] = {
+      {"statements beyond the end", 1, 1 << 20, -1},
+      {"huge function count", 4, -1, 0x7FFFFFFF},
+      {"negative string count", 5, -1, -5},
+      {"negative offset", 6, -100, -1},
+      {"global values past the end", 6, -1, 1 << 24},
+      {"field definitions beyond", 3, 0x7FFFFFF0, -1},
+  };
+  for (const Case& c : cases) {
+    ImageBuilder builder;
+    builder.fieldDefs.push_back(image::DefRecord{2, 0, 0, 2});
+    std::string bytes = builder.Build();
+    auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
+    image::ImageHeader header = image::DecodeHeader(raw);
+    if (c.offset != -1) header.blockOffset[c.block] = c.offset;
+    if (c.count != -1) header.blockCount[c.block] = c.count;
+    image::EncodeHeader(header, raw);
+    platform::MemoryFileSystem caseFiles;
+    caseFiles.AddFile("progs.dat", bytes);
+    std::ostringstream caseOut;
+    platform::Console caseConsole(caseOut, false);
+    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
+    solvi::SolviContext caseContext(caseEnvironment);
+    int code = -1;
+    try {
+      LoadImage(caseContext, {});
+    } catch (const solvi::SolviExit& exit) {
+      code = exit.exitCode;
+    }
+    EXPECT_EQ(code, 1) << c.name;
+    EXPECT_EQ(caseOut.str().rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
+        << c.name << ": " << caseOut.str();
+  }
+}
+
+}  // namespace
