@@ -1,13 +1,198 @@
 #include "decompiler/definition_files.h"
 
+#include <string>
+#include <unordered_set>
+
+#include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
+#include "decompiler/text_render.h"
+#include "image/value_type.h"
 
 namespace solvi {
+namespace {
 
-// Placeholders until the definition files exist.
-void WriteSystemFile(SolviContext&) {}
-void WriteGlobalsFile(SolviContext&) {}
-void WriteFieldsFile(SolviContext&) {}
-bool IsSystemField(const SolviContext&, const image::DefRecord&) { return false; }
+using image::ValueType;
+
+// Types whose globals are written back: String, Real, Vector, Object.
+bool IsWrittenType(uint8_t type) {
+  return type >= 1 && type <= 4;
+}
+
+bool IsType(uint8_t type, ValueType t) {
+  return type == image::TypeCode(t);
+}
+
+uint32_t Cell(const SolviContext& context, size_t slot) {
+  return slot < context.globalValues.size() ? context.globalValues[slot] : 0;
+}
+
+float RealCell(const SolviContext& context, size_t slot) {
+  return image::FloatFromBits(Cell(context, slot));
+}
+
+// A compare that does not come out unequal counts as zero (0, -0 and NaN).
+bool IsNonZero(float value) {
+  return value < 0.0f || value > 0.0f;
+}
+
+// The slots from first up to (not including) last that exist in the slot index.
+size_t SlotEnd(const SolviContext& context, size_t last) {
+  return last < context.defIndex.size() ? last : context.defIndex.size();
+}
+
+// The field slots of the system fields: the values of the PObjData globals between the
+// two markers.
+class SystemFields {
+ public:
+  explicit SystemFields(const SolviContext& context) {
+    const size_t end = SlotEnd(context, context.endSysFields);
+    for (size_t j = size_t{context.endSysGlobals} + 1; j < end; ++j) {
+      const ExprNode* node = context.defIndex[j];
+      if (node != nullptr && IsType(node->type, ValueType::PObjData))
+        slots_.insert(context.globalValues[j]);
+    }
+  }
+  bool Contains(const image::DefRecord& record) const { return slots_.count(record.slot) != 0; }
+
+ private:
+  std::unordered_set<uint32_t> slots_;
+};
+
+// Writes the declaration of a field record through the writer's own field node.
+int DeclareField(SolviContext& context, DefNode& fieldNode, const image::DefRecord& record) {
+  fieldNode.type = record.type;
+  fieldNode.flags = record.flags;
+  fieldNode.slot = record.slot;
+  fieldNode.name = record.nameOffset;
+  int slots = fieldNode.Declare(context);
+  context.WriteLine(";");
+  return slots;
+}
+
+}  // namespace
+
+bool IsSystemField(const SolviContext& context, const image::DefRecord& record) {
+  const size_t end = SlotEnd(context, context.endSysFields);
+  for (size_t j = size_t{context.endSysGlobals} + 1; j < end; ++j) {
+    const ExprNode* node = context.defIndex[j];
+    if (node != nullptr && IsType(node->type, ValueType::PObjData) &&
+        context.globalValues[j] == record.slot)
+      return true;
+  }
+  return false;
+}
+
+void WriteSystemFile(SolviContext& context) {
+  context.console.WriteLine("Définition des variables systèmes (!DATASYS.QC)");
+  context.OpenOutput("!DATASYS.QC");
+  context.WriteLine("CodeSys " + std::to_string(context.header.codesysNumber) + ";");
+  context.WriteLine();
+  context.WriteLine("Var  // Variables systèmes");
+  context.WriteLine();
+
+  const size_t systemEnd = SlotEnd(context, context.endSysGlobals);
+  for (size_t i = 1; i < systemEnd; ++i) {
+    ExprNode* node = context.defIndex[i];
+    if (node == nullptr || !IsWrittenType(node->type)) continue;
+    auto* definition = dynamic_cast<DefNode*>(node);
+    if (definition != nullptr && definition->flags != kDeclaredMark) {
+      definition->Declare(context);
+      context.WriteLine(";");
+    }
+    if (IsType(node->type, ValueType::Vector)) i += 2;
+  }
+
+  context.WriteLine();
+  context.WriteLine("Function  // Fonctions systèmes");
+  context.WriteLine();
+  for (size_t i = image::kReservedSlotCount; i < systemEnd; ++i) {
+    const ExprNode* node = context.defIndex[i];
+    if (node == nullptr || !IsType(node->type, ValueType::PFunc)) continue;
+    const size_t position = context.globalValues[i] & 0xFFFFu;
+    // A value that is no position in the function list names no function.
+    if (position >= context.functionList.size()) continue;
+    context.WriteLine(NameText(context, context.functionList[position].nameOffset) + ";");
+  }
+
+  context.WriteLine();
+  context.WriteLine("Objdata  // Champs systèmes");
+  context.WriteLine();
+  const SystemFields systemFields(context);
+  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
+  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
+  for (int64_t i = 1; i < fieldCount; ++i) {
+    image::DefRecord record = context.ReadFieldDef(i);
+    if (!systemFields.Contains(record)) continue;
+    if (DeclareField(context, *fieldNode, record) == 3) i += 3;
+  }
+  context.CloseOutput();
+}
+
+void WriteGlobalsFile(SolviContext& context) {
+  context.console.WriteLine("Définition des variables globales (!GLOBALS.QC)");
+  context.OpenOutput("!GLOBALS.QC");
+  context.WriteLine("var");
+  context.WriteLine();
+
+  const size_t slotCount = context.defIndex.size();
+  for (size_t i = size_t{context.endSysFields} + 1; i < slotCount; ++i) {
+    ExprNode* node = context.defIndex[i];
+    if (node == nullptr || !IsWrittenType(node->type)) continue;
+    const bool isVector = IsType(node->type, ValueType::Vector);
+    auto* definition = dynamic_cast<DefNode*>(node);
+    if (definition != nullptr && definition->flags != kDeclaredMark &&
+        NameText(context, definition->name) != image::kImmediateName) {
+      // A vector is marked as a system variable on its components: the flag of _y.
+      uint8_t systemFlag = definition->flags;
+      if (isVector && i + 1 < slotCount && context.defIndex[i + 1] != nullptr)
+        systemFlag = context.defIndex[i + 1]->flags;
+
+      definition->Declare(context);
+      switch (static_cast<ValueType>(definition->type)) {
+        case ValueType::String:
+          if (Cell(context, i) != 0) {
+            context.Write(" = \"");
+            WriteLiteral(context, static_cast<int32_t>(Cell(context, i)));
+            context.Write("\"");
+          }
+          break;
+        case ValueType::Real:
+          if (IsNonZero(RealCell(context, i)))
+            context.Write(" = " + FormatReal(RealCell(context, i)));
+          break;
+        case ValueType::Vector:
+          if (IsNonZero(RealCell(context, i)) || IsNonZero(RealCell(context, i + 1)) ||
+              IsNonZero(RealCell(context, i + 2)))
+            context.Write(" = [" + FormatReal(RealCell(context, i)) + " " +
+                          FormatReal(RealCell(context, i + 1)) + " " +
+                          FormatReal(RealCell(context, i + 2)) + "]");
+          break;
+        default:
+          break;
+      }
+      if (systemFlag == image::kSystemFlag) context.Write("; system");
+      context.WriteLine(";");
+    }
+    if (isVector) i += 2;
+  }
+  context.CloseOutput();
+}
+
+void WriteFieldsFile(SolviContext& context) {
+  context.console.WriteLine("Définition des variables d'objet (!OBJDATA.QC)");
+  context.OpenOutput("!OBJDATA.QC");
+  context.WriteLine("objdata");
+  context.WriteLine();
+
+  const SystemFields systemFields(context);
+  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
+  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
+  for (int64_t i = 1; i < fieldCount; ++i) {
+    image::DefRecord record = context.ReadFieldDef(i);
+    if (!systemFields.Contains(record)) DeclareField(context, *fieldNode, record);
+    if (IsType(record.type, ValueType::Vector)) i += 3;
+  }
+  context.CloseOutput();
+}
 
 }  // namespace solvi

@@ -19,7 +19,7 @@ class ExprNode {
   virtual ~ExprNode() = default;
 
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
-  // DefNode can be declared; any other kind throws (an internal error).
+  // DefNode can be declared; on any other kind the run stops with a message (exit 1).
   virtual int Declare(SolviContext& context);
   // Writes the node as source text to the output file.
   virtual void Print(SolviContext& context) const = 0;

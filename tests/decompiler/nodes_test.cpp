@@ -1,0 +1,371 @@
+#include "decompiler/nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "decompiler/solvi_context.h"
+#include "image/records.h"
+#include "platform/environment.h"
+
+namespace solvi {
+namespace {
+
+using image::ValueType;
+
+constexpr uint8_t Code(ValueType t) {
+  return static_cast<uint8_t>(image::TypeCode(t));
+}
+
+// Operator indices used below.
+constexpr int kAssign = 0;
+constexpr int kMul = 1;
+constexpr int kAdd = 6;
+constexpr int kSub = 8;
+constexpr int kEq = 10;
+constexpr int kLess = 22;
+constexpr int kField = 24;
+constexpr int kLoadPFunc = 29;
+constexpr int kAnd = 31;
+constexpr int kOr = 32;
+
+// A context with a string block and global values that the test fills, and helpers to
+// make nodes and to read what was printed.
+class NodesTest : public ::testing::Test {
+ protected:
+  NodesTest()
+      : console_(out_, false),
+        environment_{files_, console_, [] { return size_t{0}; }},
+        context_(environment_) {
+    context_.stringBlock = std::string("\0\0IMMEDIATE\0", 12);
+    context_.globalValues.assign(28, 0);
+  }
+
+  int32_t AddString(const std::string& text) {
+    int32_t offset = static_cast<int32_t>(context_.stringBlock.size());
+    context_.stringBlock += text;
+    context_.stringBlock.push_back('\0');
+    return offset;
+  }
+
+  // A definition node with its own name, at a fresh slot holding the given cells.
+  DefNode* Def(const std::string& name, ValueType type = ValueType::Real,
+               std::initializer_list<uint32_t> cells = {0}) {
+    DefNode* node = context_.Make<DefNode>(-1, Code(type));
+    node->flags = 0;
+    node->slot = static_cast<uint16_t>(context_.globalValues.size());
+    node->name = name == "IMMEDIATE" ? image::kImmediateOffset : AddString(name);
+    for (uint32_t cell : cells) context_.globalValues.push_back(cell);
+    return node;
+  }
+
+  DefNode* Constant(ValueType type, std::initializer_list<uint32_t> cells) {
+    return Def("IMMEDIATE", type, cells);
+  }
+
+  BinaryNode* Bin(ExprNode* left, int op, ExprNode* right) {
+    BinaryNode* node = context_.Make<BinaryNode>(0, Code(ValueType::Real));
+    node->left = left;
+    node->right = right;
+    node->op = op;
+    return node;
+  }
+
+  NotNode* Not(ExprNode* operand) {
+    NotNode* node = context_.Make<NotNode>(0, Code(ValueType::Real));
+    node->operand = operand;
+    return node;
+  }
+
+  CallNode* Call(ExprNode* callee, std::initializer_list<ExprNode*> arguments) {
+    CallNode* node = context_.Make<CallNode>(0, Code(ValueType::Void));
+    node->callee = callee;
+    for (ExprNode* argument : arguments) node->arguments[node->argumentCount++] = argument;
+    return node;
+  }
+
+  ReturnNode* Return(ExprNode* value) {
+    ReturnNode* node = context_.Make<ReturnNode>(0, Code(ValueType::Real));
+    node->value = value;
+    return node;
+  }
+
+  OpenNode* Open(ExprNode* condition, bool isWhile = false) {
+    OpenNode* node = context_.Make<OpenNode>(0, Code(ValueType::Void));
+    node->condition = condition;
+    node->isWhile = isWhile;
+    return node;
+  }
+
+  CloseNode* Close(ExprNode* condition = nullptr, bool isElse = false) {
+    CloseNode* node = context_.Make<CloseNode>(0, Code(ValueType::Void));
+    node->condition = condition;
+    node->isElse = isElse;
+    return node;
+  }
+
+  std::string Printed(const ExprNode* node) {
+    context_.outFile.clear();
+    node->Print(context_);
+    return context_.outFile;
+  }
+
+  // The lines that PrintBody writes for these statements: "{", the statements from an
+  // indentation of 2, "}".
+  std::string Body(std::initializer_list<const ExprNode*> statements) {
+    context_.outFile.clear();
+    context_.WriteLine("{");
+    context_.indent = 2;
+    for (const ExprNode* statement : statements) PrintStatement(context_, *statement);
+    context_.WriteLine("}");
+    return context_.outFile;
+  }
+
+  static float Real(uint32_t bits) { return image::FloatFromBits(bits); }
+  static uint32_t Bits(float value) { return image::FloatBits(value); }
+
+  platform::MemoryFileSystem files_;
+  std::ostringstream out_;
+  platform::Console console_;
+  platform::Environment environment_;
+  SolviContext context_;
+};
+
+TEST_F(NodesTest, ParenthesesFollowPrecedenceAndGrouping) {
+  DefNode* a = Def("a");
+  DefNode* b = Def("b");
+  DefNode* c = Def("c");
+  DefNode* x = Def("x");
+  DefNode* y = Def("y");
+  DefNode* z = Def("z");
+  DefNode* o = Def("o", ValueType::Object);
+  DefNode* f = Def("f", ValueType::PFunc);
+  struct Case {
+    const ExprNode* tree;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Bin(Bin(a, kSub, b), kSub, c), "a - b - c"},
+      {Bin(a, kSub, Bin(b, kSub, c)), "a - (b - c)"},
+      {Bin(Bin(a, kAdd, b), kAdd, c), "a + b + c"},
+      {Bin(a, kAdd, Bin(b, kAdd, c)), "a + (b + c)"},
+      {Bin(a, kMul, Bin(b, kAdd, c)), "a * (b + c)"},
+      {Bin(Bin(a, kAdd, b), kMul, c), "(a + b) * c"},
+      {Bin(a, kAdd, Bin(b, kMul, c)), "a + b * c"},
+      {Bin(Bin(a, kMul, b), kAdd, c), "a * b + c"},
+      {Bin(x, kAssign, Bin(y, kAssign, z)), "x = y = z"},
+      {Bin(Bin(a, kAssign, b), kAssign, c), "(a = b) = c"},
+      {Bin(x, kAssign, Bin(a, kAdd, b)), "x = a + b"},
+      {Bin(Bin(a, kLess, b), kAdd, c), "(a < b) + c"},
+      {Bin(Bin(a, kEq, b), kEq, c), "a == b == c"},
+      {Bin(a, kEq, Bin(b, kEq, c)), "a == (b == c)"},
+      {Bin(Bin(a, kAnd, b), kOr, c), "a && b || c"},
+      {Bin(a, kAnd, Bin(b, kOr, c)), "a && (b || c)"},
+      {Bin(Bin(o, kField, a), kField, b), "o.a.b"},
+      {Bin(Bin(o, kField, a), kAdd, b), "o.a + b"},
+      {Not(Bin(a, kField, b)), "!(a.b)"},
+      {Not(Bin(a, kAdd, b)), "!(a + b)"},
+      {Not(Call(f, {x})), "!f(x)"},
+      {Not(x), "!x"},
+      {Not(Not(x)), "!!x"},
+      {Call(Bin(o, kLoadPFunc, f), {x}), "o.f(x)"},
+      {Call(Bin(a, kAdd, b), {x}), "(a + b)(x)"},
+      {Call(f, {}), "f()"},
+      {Call(f, {a, Bin(b, kAdd, c), Bin(x, kAssign, y)}), "f(a, b + c, x = y)"},
+      {Call(f, {a, b, c, x, y, z, a, b}), "f(a, b, c, x, y, z, a, b)"},
+      {Bin(Call(f, {a}), kMul, b), "f(a) * b"},
+      {Bin(x, kAssign, Not(a)), "x = !a"},
+      {Return(Bin(a, kEq, b)), "return a == b"},
+      {Return(Bin(x, kAssign, y)), "return x = y"},
+      {Return(nullptr), "exit"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printed(c.tree), c.text);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(NodesTest, PrecedenceOfEachKind) {
+  DefNode* a = Def("a");
+  EXPECT_EQ(a->Precedence(), -1);
+  EXPECT_EQ(Bin(a, kAssign, a)->Precedence(), 60);
+  EXPECT_EQ(Bin(a, kMul, a)->Precedence(), 20);
+  EXPECT_EQ(Bin(a, kAdd, a)->Precedence(), 30);
+  EXPECT_EQ(Bin(a, kLess, a)->Precedence(), 40);
+  EXPECT_EQ(Bin(a, kField, a)->Precedence(), 10);
+  EXPECT_EQ(Bin(a, kOr, a)->Precedence(), 50);
+  EXPECT_EQ(Not(a)->Precedence(), 0);
+  EXPECT_EQ(Call(a, {})->Precedence(), 0);
+  EXPECT_EQ(Return(a)->Precedence(), 0);
+  EXPECT_EQ(Open(a)->Precedence(), 0);
+  EXPECT_EQ(Close()->Precedence(), 0);
+  EXPECT_EQ(context_.Make<SharpNode>(0, 0)->Precedence(), 0);
+}
+
+TEST_F(NodesTest, ConstantsPrintAsValues) {
+  const int32_t text = AddString("two\nlines");
+  struct Case {
+    const ExprNode* node;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Constant(ValueType::Real, {Bits(2.5f)}), "2.5"},
+      {Constant(ValueType::Real, {Bits(-3.0f)}), "-3"},
+      {Constant(ValueType::Vector, {Bits(1.0f), Bits(0.0f), Bits(-0.5f)}), "[1 0 -0.5]"},
+      {Constant(ValueType::String, {static_cast<uint32_t>(text)}), "\"two|lines\""},
+      {Constant(ValueType::String, {0}), "\"\""},
+      {Constant(ValueType::Object, {7}), "??"},
+      {Constant(ValueType::PFunc, {1}), "??"},
+      {Constant(ValueType::PObjData, {1}), "??"},
+      {Constant(ValueType::Void, {1}), "??"},
+      {Def("FALSE"), "0"},
+      {Def("TRUE"), "1"},
+      {Def("false"), "false"},
+      {Def("True"), "True"},
+      {Def("IMMEDIATEx"), "IMMEDIATEx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printed(c.node), c.text);
+}
+
+TEST_F(NodesTest, ConstantCellsBeyondTheGlobalValuesReadAsZero) {
+  DefNode* vector = Constant(ValueType::Vector, {Bits(4.0f)});  // only one cell exists
+  EXPECT_EQ(Printed(vector), "[4 0 0]");
+  DefNode* real = Constant(ValueType::Real, {});
+  real->slot = 65535;
+  EXPECT_EQ(Printed(real), "0");
+  DefNode* text = Constant(ValueType::String, {});
+  text->slot = 65535;
+  EXPECT_EQ(Printed(text), "\"\"");
+}
+
+TEST_F(NodesTest, LongNamesAreCutWhenPrintedButDeclaredWhole) {
+  const std::string name = std::string(60, 'n') + "0123456789";
+  DefNode* node = Def(name);
+  EXPECT_EQ(Printed(node), name.substr(0, 63));
+  context_.outFile.clear();
+  EXPECT_EQ(node->Declare(context_), 1);
+  EXPECT_EQ(context_.outFile, name + " : Real");
+  // A 63-character prefix "IMMEDIATE..." is not the constant's name.
+  DefNode* immediateLike = Def("IMMEDIATE" + std::string(60, '_'));
+  EXPECT_EQ(Printed(immediateLike), "IMMEDIATE" + std::string(54, '_'));
+}
+
+TEST_F(NodesTest, DeclareWritesNameAndTypeAndMarksTheNode) {
+  struct Case {
+    ValueType type;
+    const char* text;
+    int slots;
+  };
+  const Case cases[] = {
+      {ValueType::Void, "v : Void", 1},     {ValueType::String, "v : String", 1},
+      {ValueType::Real, "v : Real", 1},     {ValueType::Vector, "v : Vector", 3},
+      {ValueType::Object, "v : Object", 1}, {ValueType::PObjData, "v : PObjData", 1},
+      {ValueType::PFunc, "v : PFunc", 1},
+  };
+  for (const Case& c : cases) {
+    DefNode* node = Def("v", c.type);
+    node->flags = image::kSystemFlag;
+    context_.outFile.clear();
+    EXPECT_EQ(node->Declare(context_), c.slots);
+    EXPECT_EQ(context_.outFile, c.text);
+    EXPECT_EQ(node->flags, kDeclaredMark);
+  }
+  DefNode* odd = Def("w");
+  odd->type = 9;  // a malformed image
+  context_.outFile.clear();
+  EXPECT_EQ(odd->Declare(context_), 1);
+  EXPECT_EQ(context_.outFile, "w : ??");
+}
+
+TEST_F(NodesTest, DeclareOnAnotherKindStopsTheRun) {
+  DefNode* a = Def("a");
+  ExprNode* nodes[] = {Bin(a, kAdd, a), Not(a), Call(a, {}), Return(a), Open(a), Close()};
+  for (ExprNode* node : nodes) {
+    out_.str("");
+    try {
+      node->Declare(context_);
+      ADD_FAILURE() << "Declare returned";
+    } catch (const SolviExit& exit) {
+      EXPECT_EQ(exit.exitCode, 1);
+    }
+    EXPECT_EQ(out_.str(), "Erreur interne : déclaration d'un élément qui n'est pas une variable\n");
+  }
+}
+
+TEST_F(NodesTest, SharpStatementPrintsNumberAndFunctionName) {
+  context_.functionList.resize(3);
+  context_.functionList[2].nameOffset = AddString("think");
+  SharpNode* sharp = context_.Make<SharpNode>(0, Code(ValueType::Void));
+  sharp->number = 0.5f;
+  sharp->function = 2;
+  EXPECT_EQ(Printed(sharp), "#0.5 think");
+  sharp->number = 12.0f;
+  EXPECT_EQ(Body({sharp}), "{\r\n  #12 think;\r\n}\r\n");
+
+  sharp->function = 3;  // not a position in the function list
+  EXPECT_THROW(Printed(sharp), SolviExit);
+}
+
+TEST_F(NodesTest, IfElseLayout) {
+  DefNode* x = Def("x");
+  DefNode* g = Def("g", ValueType::PFunc);
+  DefNode* one = Constant(ValueType::Real, {Bits(1.0f)});
+  EXPECT_EQ(Body({Open(x), Call(g, {x}), Close(nullptr, true), Bin(x, kAssign, one), Close()}),
+            "{\r\n"
+            "  if (x) {\r\n"
+            "    g(x);\r\n"
+            "    }\r\n"
+            "  else {\r\n"
+            "    x = 1;\r\n"
+            "    }\r\n"
+            "}\r\n");
+  EXPECT_EQ(context_.indent, 2);
+  // An empty else part.
+  EXPECT_EQ(Body({Open(x), Close(nullptr, true), Close()}),
+            "{\r\n  if (x) {\r\n    }\r\n  else {\r\n    }\r\n}\r\n");
+}
+
+TEST_F(NodesTest, LoopsAndNestedBlocks) {
+  DefNode* x = Def("x");
+  DefNode* y = Def("y");
+  DefNode* one = Constant(ValueType::Real, {Bits(1.0f)});
+  EXPECT_EQ(Body({Open(Bin(x, kLess, y), true), Bin(x, kAssign, one), Close()}),
+            "{\r\n  while (x < y) {\r\n    x = 1;\r\n    }\r\n}\r\n");
+  EXPECT_EQ(Body({Open(nullptr), Bin(x, kAssign, one), Close(y)}),
+            "{\r\n  do {\r\n    x = 1;\r\n    } while (y);\r\n}\r\n");
+  EXPECT_EQ(Body({Open(x, true), Open(y), Open(nullptr), Return(nullptr), Close(x), Close(),
+                  Close(), Return(x)}),
+            "{\r\n"
+            "  while (x) {\r\n"
+            "    if (y) {\r\n"
+            "      do {\r\n"
+            "        exit;\r\n"
+            "        } while (x);\r\n"
+            "      }\r\n"
+            "    }\r\n"
+            "  return x;\r\n"
+            "}\r\n");
+}
+
+TEST_F(NodesTest, IndentationNeverGoesBelowZero) {
+  context_.outFile.clear();
+  context_.indent = 0;
+  PrintStatement(context_, *Close());
+  EXPECT_EQ(context_.indent, 0);
+  context_.indent = 1;
+  PrintStatement(context_, *Close());
+  EXPECT_EQ(context_.indent, 0);
+  EXPECT_EQ(context_.outFile, "}\r\n }\r\n");
+}
+
+TEST_F(NodesTest, DeepNestingHasNoLimit) {
+  DefNode* x = Def("x");
+  context_.outFile.clear();
+  context_.indent = 2;
+  for (int i = 0; i < 200; ++i) PrintStatement(context_, *Open(x));
+  EXPECT_EQ(context_.indent, 402);
+  PrintStatement(context_, *x);
+  EXPECT_NE(context_.outFile.find("\r\n" + std::string(402, ' ') + "x;\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace solvi
