@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/symbols.h"
+#include "image/records.h"
 
 namespace treva {
 
@@ -17,5 +18,11 @@ void DeclarationPass(CompilerContext& context);
 // function being compiled (its localSlotCount grows).
 void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kind,
                       FunctionSymbol* function = nullptr);
+
+// Writes the definition of a symbol just declared and sets its slot. A field's record
+// goes to block 3 and the field gets a PObjData global holding its field slot; any other
+// record goes to block 2.
+void EmitDefinition(CompilerContext& context, VariableSymbol& symbol, DeclKind kind,
+                    const image::DefRecord& record);
 
 }  // namespace treva

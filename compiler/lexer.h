@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ class Lexer {
  public:
   explicit Lexer(CompilerContext& context) : context_(context) {}
 
-  // Starts a pass: no file open, next file 0, then reads the first token.
+  // Starts a pass: no file open, line 0, next file 0, then reads the first token.
   void Reset();
   // If code is not TokNone and the current token differs, reports "Symbole inattendu";
   // otherwise reads the next token.
@@ -31,16 +30,30 @@ class Lexer {
   // Lower-case name of the open (or last opened) file.
   const std::string& CurrentFileName() const { return currentFileName_; }
 
+  // Splits a file's content into lines: a line ends at CR, LF or CR LF, and a Ctrl-Z
+  // ends the content wherever it stands.
+  static std::vector<std::string> SplitLines(const std::string& content);
+
  private:
   void ReadToken();
-  bool NextLine();
+  bool AtEndOfLine() const { return position_ >= line_.size(); }
+  // The character at index i of the line, or 0 beyond its end.
+  unsigned char At(size_t i) const {
+    return i < line_.size() ? static_cast<unsigned char>(line_[i]) : 0;
+  }
+  bool FileAtEnd() const { return nextLineIndex_ >= fileLines_.size(); }
+  void ReadNextLine();
+  void OpenNextFile();
   void SkipBlanks();
   float ReadNumber();
+  void ReadIdentifier(bool fieldContext);
+  void ReadString();
+  void ReadVector();
 
   CompilerContext& context_;
   Token token_;
-  // The open file, split into lines; empty optional when no file is open.
-  std::optional<std::vector<std::string>> fileLines_;
+  bool fileOpen_ = false;
+  std::vector<std::string> fileLines_;  // the open file, split into lines
   size_t nextLineIndex_ = 0;
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;

@@ -1,10 +1,77 @@
 #include "compiler/treva.h"
 
+#include <algorithm>
+#include <string>
+
+#include "compiler/compilation_pass.h"
 #include "compiler/compiler_context.h"
+#include "compiler/declaration_pass.h"
+#include "compiler/image_writer.h"
 
 namespace treva {
+namespace {
 
-// Placeholder until the driver exists.
-int RunTreva(const std::vector<std::string>&, platform::Environment&) { return 1; }
+constexpr std::string_view kUsage = "Syntaxe :  TREVA <chemin d'accès\\progs.dat>";
+constexpr std::string_view kDefaultImagePath = "progs.dat";
+
+// A first argument that asks for the usage line: one beginning with "-" or "?", or a
+// two-character one beginning with "/" ("/?", "/h"); a longer "/..." is an absolute path.
+bool AsksForUsage(const std::string& argument) {
+  if (argument.empty()) return false;
+  if (argument[0] == '-' || argument[0] == '?') return true;
+  return argument[0] == '/' && argument.size() == 2;
+}
+
+bool HasSourceSuffix(const std::string& name) {
+  if (name.size() < 3) return false;
+  std::string_view tail = std::string_view(name).substr(name.size() - 3);
+  return tail[0] == '.' && (tail[1] == 'q' || tail[1] == 'Q') && (tail[2] == 'c' || tail[2] == 'C');
+}
+
+// The names of the current directory that end in ".qc" in any case, byte-wise sorted,
+// each once.
+std::vector<std::string> FindSources(platform::FileSystem& files) {
+  std::vector<std::string> sources;
+  for (std::string& name : files.ListCurrentDirectory())
+    if (HasSourceSuffix(name)) sources.push_back(std::move(name));
+  std::sort(sources.begin(), sources.end());
+  sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+  return sources;
+}
+
+void PrintErrorReport(platform::Console& console, const CompileError& error) {
+  console.WriteLine(" --- Erreur à la ligne " + std::to_string(error.lineNumber) + " : " +
+                    error.message);
+  console.WriteLine(error.sourceLine);
+  std::string caret = error.position > 1 ? std::string(error.position - 1, ' ') : std::string();
+  caret += '^';
+  console.WriteLine(caret);
+}
+
+}  // namespace
+
+int RunTreva(const std::vector<std::string>& args, platform::Environment& environment) {
+  platform::Console& console = environment.console;
+  if (!args.empty() && AsksForUsage(args[0])) {
+    console.WriteLine(kUsage);
+    return 1;
+  }
+
+  std::vector<std::string> sources = FindSources(environment.files);
+  console.WriteLine("Fichiers trouvés : " + std::to_string(sources.size()));
+  if (sources.empty()) return 1;
+
+  CompilerContext context(environment.files, console, std::move(sources));
+  try {
+    DeclarationPass(context);
+    CompilationPass(context);
+  } catch (const CompileError& error) {
+    PrintErrorReport(console, error);
+    return 1;
+  }
+  std::string imagePath = args.empty() ? std::string(kDefaultImagePath) : args[0];
+  if (!WriteImage(context, imagePath)) return 1;
+  return 0;
+}
 
 }  // namespace treva

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/treva.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "tests/compiler/treva_test_support.h"
+#include "tests/support/program_runner.h"
+
+namespace {
+
+using testing_support::RunTrevaIn;
+using treva_test::CompileSource;
+using treva_test::DecodeImage;
+using treva_test::EndsWith;
+using treva_test::ErrorReport;
+using treva_test::kPrelude;
+
+constexpr char kUsageLine[] = "Syntaxe :  TREVA <chemin d'accès\\progs.dat>\n";
+constexpr char kWriteError[] = "Erreur d'écriture ! Nom de fichier invalide ou disque plein\n";
+
+TEST(TrevaDriver, UsageLineForOptionLikeFirstArguments) {
+  for (const char* argument : {"-", "-h", "?", "?x", "/?", "/h"}) {
+    platform::MemoryFileSystem files;
+    files.AddFile("a.qc", kPrelude);
+    auto run = RunTrevaIn(files, {argument, "more"});
+    EXPECT_EQ(run.exitCode, 1) << argument;
+    EXPECT_EQ(run.output, kUsageLine) << argument;
+    EXPECT_FALSE(files.Exists("progs.dat")) << argument;
+  }
+}
+
+TEST(TrevaDriver, OtherFirstArgumentsNameTheImage) {
+  for (const char* argument : {"out.dat", "/images/game/progs.dat", "//x"}) {
+    platform::MemoryFileSystem files;
+    files.AddFile("a.qc", kPrelude);
+    auto run = RunTrevaIn(files, {argument, "ignored"});
+    EXPECT_EQ(run.exitCode, 0) << argument << run.output;
+    EXPECT_TRUE(files.Exists(argument)) << argument;
+    EXPECT_FALSE(files.Exists("progs.dat")) << argument;
+    EXPECT_NE(run.output.find(std::string("Ecriture du fichier ") + argument + " :\n"),
+              std::string::npos);
+  }
+}
+
+TEST(TrevaDriver, NoSourcesStopsAfterTheCount) {
+  platform::MemoryFileSystem files;
+  files.AddFile("notes.txt", "x");
+  files.AddFile("a.qcx", "x");
+  files.AddFile("qc", "x");
+  files.AddFile("sub/a.qc", kPrelude);  // not in the current directory
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Fichiers trouvés : 0\n");
+  EXPECT_FALSE(files.Exists("progs.dat"));
+}
+
+TEST(TrevaDriver, WholeConsoleOutputOfASuccessfulRun) {
+  platform::MemoryFileSystem files;
+  auto run = CompileSource(files, kPrelude);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output,
+            "Fichiers trouvés : 1\n"
+            "Première passe : analyse\n"
+            "\r        a.qc\r"
+            "Deuxième passe : compilation\n"
+            "\r        a.qc\r"
+            "Ecriture du fichier progs.dat :\n"
+            "Bloc 5 :    0 ko\n"
+            "Bloc 1 :    0 ko\n"
+            "Bloc 4 :    0 ko  (1 fonctions)\n"
+            "Bloc 2 :    0 ko\n"
+            "Bloc 3 :    0 ko\n"
+            "Bloc 6 :    0 ko\n"
+            "Total  :    0 ko.\n");
+  ASSERT_TRUE(files.Exists("progs.dat"));
+  auto image = DecodeImage(files.Files().at("progs.dat"));
+  EXPECT_EQ(image.header.version, 6);
+}
+
+TEST(TrevaDriver, SourcesAreTheQcEntriesInByteOrder) {
+  platform::MemoryFileSystem files;
+  files.AddFile("!A.QC", "CODESYS 1;");
+  files.AddFile("A.QC", "VAR sysv : REAL;");
+  files.AddFile("B.QC", "FUNCTION start;");
+  files.AddFile("a_very_long_source_name.qc", "OBJDATA sysf : REAL;");
+  files.AddFile("ab.qc", "VOID FUNCTION start();");
+  files.AddFile("c.Qc", "{ }");
+  files.AddFile("readme.txt", "not a source");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("Fichiers trouvés : 6\nPremière passe : analyse\n"
+                             "\r       !a.qc\r        a.qc\r        b.qc"
+                             "\ra_very_long_source_name.qc\r       ab.qc\r        c.qc\r",
+                             0),
+            0u)
+      << run.output;
+}
+
+// A directory listing that names every entry twice.
+class DoublingFileSystem : public platform::MemoryFileSystem {
+ public:
+  std::vector<std::string> ListCurrentDirectory() override {
+    std::vector<std::string> names = MemoryFileSystem::ListCurrentDirectory();
+    std::vector<std::string> doubled = names;
+    doubled.insert(doubled.end(), names.rbegin(), names.rend());
+    return doubled;
+  }
+};
+
+TEST(TrevaDriver, EachSourceIsReadOnce) {
+  DoublingFileSystem files;
+  files.AddFile("a.qc", kPrelude);
+  files.AddFile("b.qc", "VAR later : REAL;");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("Fichiers trouvés : 2\n", 0), 0u);
+  auto image = DecodeImage(files.Files().at("progs.dat"));
+  int laterRecords = 0;
+  for (const auto& record : image.globalDefs)
+    if (record.nameOffset > 0 && image.Text(record.nameOffset) == "later") ++laterRecords;
+  EXPECT_EQ(laterRecords, 1);
+}
+
+TEST(TrevaDriver, ErrorReportContinuesTheFileNameRow) {
+  platform::MemoryFileSystem files;
+  files.AddFile("test.qc", "CODESYS 1;\nFUNCTION x;\n");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Fichiers trouvés : 1\nPremière passe : analyse\n\r     test.qc" +
+                            ErrorReport(2, "VAR attendu", "FUNCTION x;", 9));
+  EXPECT_FALSE(files.Exists("progs.dat"));
+}
+
+TEST(TrevaDriver, ErrorReportsLineSourceAndCaret) {
+  struct Case {
+    std::string source;
+    int64_t line;
+    const char* message;
+    const char* sourceLine;
+    size_t caret;
+  };
+  const std::string prelude(kPrelude);
+  const Case cases[] = {
+      // The caret stands under the last character before the next token.
+      {"CODESYS 1;\n  FUNCTION   x;", 2, "VAR attendu", "  FUNCTION   x;", 13},
+      {"CODESYS 1;\nFUNCTION // comment\nx;", 2, "VAR attendu", "FUNCTION // comment", 19},
+      // Lexer errors: under the character before the one at fault.
+      {"CODESYS 1;\n@", 2, "Caractère inconnu", "@", 1},
+      {"CODESYS\t1;", 1, "Caractère inconnu", "CODESYS\t1;", 7},
+      {prelude + "VAR s : STRING = \"abc", 6, "Fin de ligne avant fin de chaîne",
+       "VAR s : STRING = \"abc", 21},
+      // After the last file: line 0, the last line read, the caret at its end.
+      {prelude + "REAL FUNCTION f();\n", 0, "Fin de fichier inattendue", "REAL FUNCTION f();", 18},
+      {"", 0, "Erreur de lecture / fichier vide", "", 0},
+      {"// only\n   \n", 2, "Erreur de lecture / fichier vide", "   ", 3},
+      {"CODESYS 1;", 0, "VAR attendu", "CODESYS 1;", 10},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem files;
+    auto run = CompileSource(files, c.source);
+    EXPECT_EQ(run.exitCode, 1) << c.source;
+    EXPECT_TRUE(EndsWith(run.output, ErrorReport(c.line, c.message, c.sourceLine, c.caret)))
+        << c.source << "\n----\n"
+        << run.output;
+    EXPECT_FALSE(files.Exists("progs.dat"));
+  }
+}
+
+TEST(TrevaDriver, LineBreaksOfEveryKindCompileAlike) {
+  std::string unix(kPrelude);
+  std::string dos, mac;
+  for (char c : unix) {
+    dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    mac += c == '\n' ? '\r' : c;
+  }
+  std::vector<std::string> images;
+  for (const std::string& source : {unix, dos, mac}) {
+    platform::MemoryFileSystem files;
+    auto run = CompileSource(files, source + "VAR x : REAL;\n@\n");
+    EXPECT_TRUE(EndsWith(run.output, ErrorReport(7, "Caractère inconnu", "@", 0)));
+    platform::MemoryFileSystem good;
+    EXPECT_EQ(CompileSource(good, source).exitCode, 0);
+    images.push_back(good.Files().at("progs.dat"));
+  }
+  EXPECT_EQ(images[0], images[1]);
+  EXPECT_EQ(images[0], images[2]);
+}
+
+TEST(TrevaDriver, DirectoryNamedLikeASourceIsCountedAndFailsToBeRead) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.qc", kPrelude);
+  files.AddDirectory("OLD.QC");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output.rfind("Fichiers trouvés : 2\n", 0), 0u);
+  EXPECT_TRUE(EndsWith(
+      run.output, "\r      old.qc" + ErrorReport(1, "Erreur de lecture / fichier vide", "", 0)))
+      << run.output;
+}
+
+TEST(TrevaDriver, FailedWriteKeepsTheEarlierImage) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.qc", kPrelude);
+  files.AddFile("progs.dat", "EARLIER IMAGE");
+  files.FailWritesTo("progs.dat");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(EndsWith(run.output,
+                       "Ecriture du fichier progs.dat :\n"
+                       "Bloc 5 :    0 ko\nBloc 1 :    0 ko\nBloc 4 :    0 ko  (1 fonctions)\n"
+                       "Bloc 2 :    0 ko\nBloc 3 :    0 ko\nBloc 6 :    0 ko\n"
+                       "Total  :    0 ko.\n" +
+                           std::string(kWriteError)))
+      << run.output;
+  EXPECT_EQ(files.Files().at("progs.dat"), "EARLIER IMAGE");
+}
+
+// Runs the compiler on the disk, in a fresh temporary directory made current.
+class DiskRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/treva-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+    platform::DiskFileSystem files;
+    ASSERT_TRUE(files.WriteFile("a.qc", kPrelude));
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  testing_support::RunResult Run(const std::vector<std::string>& args) {
+    platform::DiskFileSystem files;
+    std::ostringstream out;
+    platform::Console console(out, false);
+    platform::Environment environment{files, console, [] { return size_t{0}; }};
+    testing_support::RunResult result;
+    result.exitCode = treva::RunTreva(args, environment);
+    result.output = out.str();
+    return result;
+  }
+  // Names in the directory other than the source.
+  std::vector<std::string> OtherEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+      if (entry.path().filename() != "a.qc") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(DiskRun, WritesTheImageAndNothingElse) {
+  auto run = Run({});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(OtherEntries(), std::vector<std::string>{"progs.dat"});
+  platform::DiskFileSystem files;
+  auto image = DecodeImage(*files.ReadFile("progs.dat"));
+  EXPECT_EQ(image.header.version, 6);
+  EXPECT_EQ(image.header.blockOffset[5], 60);
+}
+
+TEST_F(DiskRun, MissingDirectoryReportsTheFailure) {
+  auto run = Run({"missing/progs.dat"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(EndsWith(run.output, "Total  :    0 ko.\n" + std::string(kWriteError)));
+  EXPECT_TRUE(OtherEntries().empty());
+}
+
+TEST_F(DiskRun, FailedReplacementLeavesWhatWasThereAndNoTemporaryFile) {
+  // An image path that is a directory cannot be replaced by a file.
+  std::filesystem::create_directory(directory_ / "img");
+  platform::DiskFileSystem files;
+  ASSERT_TRUE(files.WriteFile("img/keep", "earlier"));
+  auto run = Run({"img"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(EndsWith(run.output, std::string(kWriteError)));
+  EXPECT_EQ(OtherEntries(), std::vector<std::string>{"img"});
+  EXPECT_EQ(*files.ReadFile("img/keep"), "earlier");
+}
+
+TEST_F(DiskRun, SuccessfulRunReplacesAnEarlierImage) {
+  platform::DiskFileSystem files;
+  ASSERT_TRUE(files.WriteFile("progs.dat", "EARLIER"));
+  auto run = Run({});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DecodeImage(*files.ReadFile("progs.dat")).header.version, 6);
+  EXPECT_EQ(OtherEntries(), std::vector<std::string>{"progs.dat"});
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+#include "compiler/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/compiler_context.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using treva::CompileError;
+using treva::CompilerContext;
+using treva::Token;
+using treva::TokenCode;
+
+// A short readable form of a token: its name and, where it has one, its value.
+std::string Describe(const Token& token) {
+  static const char* const kNames[] = {
+      "None",    "Type",   "New",      "Var",   "Field", "Func", "Colon",  "Semi",
+      "Dot",     "Assign", "#",        ",",     "+",     "-",    "*",      "/",
+      "&",       "|",      "!",        "||",    "&&",    "==",   "!=",     "<",
+      ">",       "<=",     ">=",       "{",     "}",     "(",    ")",      "VAR",
+      "FUNC",    "IF",     "ELSE",     "WHILE", "DO",    "EXIT", "RETURN", "CODESYS",
+      "OBJDATA", "SYSTEM", "EXTERNAL", "Real",  "Str",   "Vec",  "End"};
+  std::ostringstream out;
+  out << kNames[static_cast<int>(token.code)];
+  switch (token.code) {
+    case TokenCode::TokType:
+      out << "(" << static_cast<int>(token.type) << ")";
+      break;
+    case TokenCode::TokNewName:
+      out << "(" << token.text << ")";
+      break;
+    case TokenCode::TokVariable:
+    case TokenCode::TokField:
+    case TokenCode::TokFunction:
+      out << "(" << token.symbol->name << ")";
+      break;
+    case TokenCode::TokReal:
+      out << "(" << token.real << ")";
+      break;
+    case TokenCode::TokString:
+      out << "(" << token.text << ")";
+      break;
+    case TokenCode::TokVector:
+      out << "(" << token.vector[0] << "," << token.vector[1] << "," << token.vector[2] << ")";
+      break;
+    default:
+      break;
+  }
+  return out.str();
+}
+
+class LexerTest : public ::testing::Test {
+ protected:
+  // A context over the given files (names sorted as the driver sorts them), with the
+  // globals a, b, x and o and the function f already declared.
+  CompilerContext& MakeContext(std::vector<std::pair<std::string, std::string>> sources) {
+    std::vector<std::string> names;
+    for (auto& [name, content] : sources) {
+      files_.AddFile(name, content);
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    context_ = std::make_unique<CompilerContext>(files_, console_, names);
+    for (const char* name : {"a", "b", "x", "o"})
+      context_->globalTable.Insert(
+          std::make_unique<treva::VariableSymbol>(name, image::ValueType::Real));
+    context_->globalTable.Insert(
+        std::make_unique<treva::FunctionSymbol>("f", image::ValueType::Real));
+    return *context_;
+  }
+
+  // Every token of the stream up to and including the first TokEnd, in readable form.
+  std::string LexFiles(std::vector<std::pair<std::string, std::string>> sources) {
+    CompilerContext& context = MakeContext(std::move(sources));
+    std::string result;
+    context.lexer.Reset();
+    for (int guard = 0; guard < 1000; ++guard) {
+      if (!result.empty()) result += " ";
+      result += Describe(context.lexer.Current());
+      if (context.lexer.Code() == TokenCode::TokEnd) break;
+      context.lexer.Expect(TokenCode::TokNone);
+    }
+    return result;
+  }
+  std::string Lex(const std::string& text) { return LexFiles({{"a.qc", text}}); }
+
+  // The error that lexing the text stops with.
+  CompileError LexError(const std::string& text) {
+    try {
+      std::string tokens = Lex(text);
+      ADD_FAILURE() << "no error; tokens: " << tokens;
+    } catch (const CompileError& error) {
+      return error;
+    }
+    return CompileError("", -1, "", 0);
+  }
+
+  platform::MemoryFileSystem files_;
+  std::ostringstream out_;
+  platform::Console console_{out_, false};
+  std::unique_ptr<CompilerContext> context_;
+};
+
+TEST_F(LexerTest, TokensOfEveryKind) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"a==b", "Var(a) == Var(b) End"},
+      {"a=b", "Var(a) Assign Var(b) End"},
+      {"a=<b", "Var(a) Assign < Var(b) End"},
+      {"&&&", "&& & End"},
+      {"|||", "|| | End"},
+      {"x-1", "Var(x) Real(-1) End"},
+      {"x - 1", "Var(x) - Real(1) End"},
+      {"-.5", "- Dot Real(5) End"},
+      {"1. 007 2.5 0", "Real(1) Real(7) Real(2.5) Real(0) End"},
+      {"1.x", "Real(1) Var(x) End"},
+      {"[1 -2 3.5]", "Vec(1,-2,3.5) End"},
+      {"[  1   2   3  ]x", "Vec(1,2,3) Var(x) End"},
+      {"\"a|b\"", "Str(a\nb) End"},
+      {"\"x // y\" \"\"", "Str(x // y) Str() End"},
+      {"; { } : + * / ! != < <= > >= ( ) . # ,",
+       "Semi { } Colon + * / ! != < <= > >= ( ) Dot # , End"},
+      {"!!a", "! ! Var(a) End"},
+      {"while While WHILE wHiLe", "WHILE WHILE WHILE WHILE End"},
+      {"var function if else do exit return codesys objdata system external",
+       "VAR FUNC IF ELSE DO EXIT RETURN CODESYS OBJDATA SYSTEM EXTERNAL End"},
+      {"void string Real VECTOR object pfunc",
+       "Type(0) Type(1) Type(2) Type(3) Type(4) Type(6) End"},
+      {"A F Speed a_1b2 arg vect", "Var(a) Func(f) New(Speed) New(a_1b2) New(arg) New(vect) End"},
+      {"a // b c\nb", "Var(a) Var(b) End"},
+      {"a\b\b b", "Var(a) Var(b) End"},
+      {"a.b", "Var(a) Dot Var(b) End"},
+      {"//only a comment\n   \n\na", "Var(a) End"},
+  };
+  for (const Case& c : cases) {
+    files_ = platform::MemoryFileSystem();
+    EXPECT_EQ(Lex(c.text), c.tokens) << "source: " << c.text;
+  }
+}
+
+TEST_F(LexerTest, RealLiteralsRoundEachStepToFloat) {
+  CompilerContext& context = MakeContext(
+      {{"a.qc", "0.1 16777217 123456789 0.5 " + std::string("1") + std::string(39, '0') + " -1" +
+                    std::string(39, '0') + " 3.4028235"}});
+  context.lexer.Reset();
+  std::vector<float> values;
+  while (context.lexer.Code() == TokenCode::TokReal) {
+    values.push_back(context.lexer.Current().real);
+    context.lexer.Expect(TokenCode::TokReal);
+  }
+  ASSERT_EQ(values.size(), 7u);
+  EXPECT_EQ(values[0], 0.1f);         // 1 * float(0.1) + 0
+  EXPECT_EQ(values[1], 16777216.0f);  // 1677721 * 10 + 7 rounds to the even float
+  EXPECT_EQ(values[2], 123456792.0f);
+  EXPECT_EQ(values[3], 0.5f);
+  EXPECT_EQ(values[4], std::numeric_limits<float>::infinity());
+  EXPECT_EQ(values[5], -std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isfinite(values[6]));
+}
+
+TEST_F(LexerTest, FilesFormOneStreamAndTheEndRepeats) {
+  CompilerContext& context =
+      MakeContext({{"b.qc", "b\n\n  ;"}, {"a.qc", "a"}, {"c.qc", "// nothing yet\nx"}});
+  context.lexer.Reset();
+  struct Seen {
+    std::string token;
+    int64_t line;
+    std::string file;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 7; ++i) {
+    seen.push_back({Describe(context.lexer.Current()), context.lexer.LineNumber(),
+                    context.lexer.CurrentFileName()});
+    context.lexer.Expect(TokenCode::TokNone);
+  }
+  const std::vector<std::pair<std::string, int64_t>> expected = {
+      {"Var(a)", 1}, {"Var(b)", 1}, {"Semi", 3}, {"Var(x)", 2}, {"End", 0}, {"End", 0}, {"End", 0}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(seen[i].token, expected[i].first) << i;
+    EXPECT_EQ(seen[i].line, expected[i].second) << i;
+  }
+  EXPECT_EQ(seen[1].file, "b.qc");
+  EXPECT_EQ(seen[3].file, "c.qc");
+  // Each file's name was shown once, when its first token was needed.
+  EXPECT_EQ(out_.str(), "\r        a.qc\r        b.qc\r        c.qc");
+}
+
+TEST_F(LexerTest, ResetStartsTheStreamAgain) {
+  CompilerContext& context = MakeContext({{"a.qc", "a b"}});
+  context.lexer.Reset();
+  context.lexer.Expect(TokenCode::TokNone);
+  context.lexer.Expect(TokenCode::TokNone);
+  EXPECT_EQ(context.lexer.Code(), TokenCode::TokEnd);
+  context.lexer.Reset();
+  EXPECT_EQ(Describe(context.lexer.Current()), "Var(a)");
+  EXPECT_EQ(context.lexer.LineNumber(), 1);
+}
+
+TEST_F(LexerTest, LineEndsAtCarriageReturnLineFeedOrBoth) {
+  for (const char* text : {"a\r\nb\r\n\r\nx\r\n", "a\nb\n\nx\n", "a\rb\r\rx", "a\r\nb\n\rx"}) {
+    files_ = platform::MemoryFileSystem();
+    CompilerContext& context = MakeContext({{"a.qc", text}});
+    context.lexer.Reset();
+    std::vector<int64_t> lines;
+    while (context.lexer.Code() != TokenCode::TokEnd) {
+      lines.push_back(context.lexer.LineNumber());
+      context.lexer.Expect(TokenCode::TokNone);
+    }
+    EXPECT_EQ(lines, (std::vector<int64_t>{1, 2, 4})) << testing::PrintToString(text);
+  }
+}
+
+TEST_F(LexerTest, CtrlZEndsTheFile) {
+  EXPECT_EQ(Lex("a\r\nb\x1a x \n x"), "Var(a) Var(b) End");
+  EXPECT_EQ(Lex("a\x1a"), "Var(a) End");
+}
+
+TEST_F(LexerTest, LongLinesAreReadWhole) {
+  std::string line =
+      std::string(5000, ' ') + "a" + std::string(3000, ' ') + "\"" + std::string(2000, 'z') + "\"";
+  std::string tokens = Lex(line);
+  EXPECT_EQ(tokens, "Var(a) Str(" + std::string(2000, 'z') + ") End");
+}
+
+TEST_F(LexerTest, LineNumbersAreNotLimited) {
+  std::string text(40000, '\n');
+  text += "a";
+  CompilerContext& context = MakeContext({{"a.qc", text}});
+  context.lexer.Reset();
+  EXPECT_EQ(context.lexer.LineNumber(), 40001);
+}
+
+TEST_F(LexerTest, FieldContextAfterDotOnceTheFieldTableIsInstalled) {
+  CompilerContext& context = MakeContext({{"a.qc", "o.Weight a.b"}});
+  context.fieldTable.Insert(
+      std::make_unique<treva::VariableSymbol>("weight", image::ValueType::Real));
+  // Before installation (the declaration pass): any name after ".".
+  context.lexer.Reset();
+  std::string tokens;
+  while (context.lexer.Code() != TokenCode::TokEnd) {
+    tokens += Describe(context.lexer.Current()) + " ";
+    context.lexer.Expect(TokenCode::TokNone);
+  }
+  EXPECT_EQ(tokens, "Var(o) Dot New(Weight) Var(a) Dot Var(b) ");
+
+  context.fieldTableInstalled = true;
+  context.lexer.Reset();
+  EXPECT_EQ(Describe(context.lexer.Current()), "Var(o)");
+  context.lexer.Expect(TokenCode::TokNone);
+  context.lexer.Expect(TokenCode::TokDot);
+  EXPECT_EQ(Describe(context.lexer.Current()), "Field(weight)");
+  context.lexer.Expect(TokenCode::TokField);
+  context.lexer.Expect(TokenCode::TokVariable);
+  try {
+    context.lexer.Expect(TokenCode::TokDot);
+    FAIL() << "b is not a field";
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.message, "Variable d'objet attendue");
+    EXPECT_EQ(error.position, 12u);  // just after b, before any blank is skipped
+  }
+}
+
+TEST_F(LexerTest, ErrorsStopAtTheCharacterThatCausedThem) {
+  struct Case {
+    std::string text;
+    const char* message;
+    int64_t line;
+    size_t position;
+  };
+  const Case cases[] = {
+      {"a\tb", "Caractère inconnu", 1, 1},
+      {"a\n@", "Caractère inconnu", 2, 0},
+      {"_a", "Caractère inconnu", 1, 0},
+      {"a ]", "Caractère inconnu", 1, 2},
+      {"a \xc3\xa9", "Caractère inconnu", 1, 2},
+      {"a % b", "Caractère inconnu", 1, 2},
+      {"\"abc", "Fin de ligne avant fin de chaîne", 1, 4},
+      {"\"abc\ndef\"", "Fin de ligne avant fin de chaîne", 1, 4},
+      {"[1, 2, 3]", "Valeur réelle attendue", 1, 2},
+      {"[1 2]", "Valeur réelle attendue", 1, 4},
+      {"[1 2 3 4]", "\"]\" attendu", 1, 7},
+      {"[1 2 3", "\"]\" attendu", 1, 6},
+      {"[1 2 // 3]", "Valeur réelle attendue", 1, 10},
+      {"[1 - 2 3]", "Valeur réelle attendue", 1, 4},
+  };
+  for (const Case& c : cases) {
+    files_ = platform::MemoryFileSystem();
+    CompileError error = LexError(c.text);
+    EXPECT_EQ(error.message, c.message) << c.text;
+    EXPECT_EQ(error.lineNumber, c.line) << c.text;
+    EXPECT_EQ(error.position, c.position) << c.text;
+  }
+}
+
+TEST_F(LexerTest, UnexpectedTokenLeavesThePositionAfterItsBlanks) {
+  CompilerContext& context = MakeContext({{"a.qc", "a   b // c\nx"}});
+  context.lexer.Reset();
+  try {
+    context.lexer.Expect(TokenCode::TokSemicolon);
+    FAIL();
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.message, "Symbole inattendu");
+    EXPECT_EQ(error.lineNumber, 1);
+    EXPECT_EQ(error.sourceLine, "a   b // c");
+    EXPECT_EQ(error.position, 4u);  // under the last blank before b
+  }
+  context.lexer.Expect(TokenCode::TokVariable);
+  try {
+    context.lexer.Expect(TokenCode::TokSemicolon);
+    FAIL();
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.position, 10u);  // the comment moved the position to the end of the line
+  }
+}
+
+TEST_F(LexerTest, FilesWithoutTokensCannotBeRead) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    int64_t line;
+    std::string sourceLine;
+  };
+  const Case cases[] = {
+      {{{"a.qc", ""}}, 0, ""},
+      {{{"a.qc", "   \n// note\n\b"}}, 3, "\b"},
+      {{{"a.qc", "a"}, {"b.qc", "\x1a a"}}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    files_ = platform::MemoryFileSystem();
+    try {
+      LexFiles(c.files);
+      ADD_FAILURE() << "no error";
+    } catch (const CompileError& error) {
+      EXPECT_EQ(error.message, "Erreur de lecture / fichier vide");
+      EXPECT_EQ(error.lineNumber, c.line);
+      EXPECT_EQ(error.sourceLine, c.sourceLine);
+    }
+  }
+}
+
+TEST_F(LexerTest, AFileThatCannotBeOpenedIsReportedOnLineOne) {
+  files_.AddDirectory("old.qc");
+  context_ =
+      std::make_unique<CompilerContext>(files_, console_, std::vector<std::string>{"old.qc"});
+  try {
+    context_->lexer.Reset();
+    FAIL();
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.message, "Erreur de lecture / fichier vide");
+    EXPECT_EQ(error.lineNumber, 1);
+    EXPECT_EQ(error.sourceLine, "");
+    EXPECT_EQ(error.position, 0u);
+  }
+}
+
+}  // namespace
