@@ -1,10 +1,434 @@
 #include "decompiler/function_decompiler.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "decompiler/solvi_context.h"
+#include "decompiler/text_render.h"
+#include "image/opcode.h"
+#include "image/opcode_tables.h"
+#include "image/records.h"
+#include "image/value_type.h"
 
 namespace solvi {
+namespace {
 
-// Placeholder until the function decompiler exists.
-void DecompileAll(SolviContext&) {}
+using image::Opcode;
+using image::ValueType;
+
+constexpr uint8_t Code(ValueType t) {
+  return static_cast<uint8_t>(image::TypeCode(t));
+}
+
+// The body of the function being decompiled, in output order.
+//
+// A node that becomes an operand leaves a hole in `entries_` (printing skips it), so no
+// removal shifts the list. Entries stay ordered by statement index, holes included, and the
+// "do {" lines are kept aside, each before the entry it precedes, so that finding their place
+// is a binary search and inserting them moves nothing. `Finish` merges everything once.
+class WorkingBody {
+ public:
+  WorkingBody() : next_(1, 0) {}
+
+  size_t Size() const { return entries_.size(); }
+
+  size_t Append(ExprNode* node) {
+    size_t at = entries_.size();
+    entries_.push_back(node);
+    removed_.push_back(false);
+    positions_[node] = at;
+    next_.push_back(at + 1);  // the new end stands for itself
+    return at;
+  }
+
+  // Takes the node out of the body when it is one of its statements.
+  void RemoveIfPresent(const ExprNode* node) {
+    auto found = positions_.find(node);
+    if (found == positions_.end()) return;
+    size_t at = found->second;
+    positions_.erase(found);
+    removed_[at] = true;
+    if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
+  }
+
+  // Places a "do {" line for a loop whose first statement is `target`, searching from the
+  // entry `start`: before the first line at or after it that stands for a statement at or
+  // after `target`, stepping over block-closing lines that stand at `target` itself.
+  void InsertDoOpen(OpenNode* open, size_t start, int64_t target) {
+    // First entry (holes included) whose statement index is at or after the target.
+    size_t low = start, high = entries_.size();
+    while (low < high) {
+      size_t middle = low + (high - low) / 2;
+      if (entries_[middle]->index < target)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    size_t at = low;
+    while (true) {
+      at = FirstNonEmpty(at);
+      auto list = doOpens_.find(at);
+      if (list != doOpens_.end()) {
+        auto& opens = list->second;
+        auto place = std::lower_bound(
+            opens.begin(), opens.end(), target,
+            [](const OpenNode* node, int64_t wanted) { return node->index < wanted; });
+        if (place != opens.end()) {
+          opens.insert(place, open);
+          return;
+        }
+      }
+      if (at == entries_.size()) break;
+      if (!removed_[at]) {
+        const ExprNode* node = entries_[at];
+        bool closesAtTarget =
+            dynamic_cast<const CloseNode*>(node) != nullptr && node->index == target;
+        if (!closesAtTarget && node->index >= target) break;
+      }
+      ++at;
+    }
+    doOpens_[at].push_back(open);
+    next_[at] = at;
+  }
+
+  // The body as its final list of statements.
+  std::vector<ExprNode*> Finish() const {
+    std::vector<ExprNode*> body;
+    body.reserve(positions_.size() + doOpens_.size());
+    for (size_t at = 0; at <= entries_.size(); ++at) {
+      auto list = doOpens_.find(at);
+      if (list != doOpens_.end()) body.insert(body.end(), list->second.begin(), list->second.end());
+      if (at < entries_.size() && !removed_[at]) body.push_back(entries_[at]);
+    }
+    return body;
+  }
+
+ private:
+  // The first position at or after `at` that holds a statement or a "do {" line (or the
+  // end); holes are skipped through compressed forward links.
+  size_t FirstNonEmpty(size_t at) {
+    size_t root = at;
+    while (next_[root] != root) root = next_[root];
+    while (next_[at] != root) {
+      size_t following = next_[at];
+      next_[at] = root;
+      at = following;
+    }
+    return root;
+  }
+
+  std::vector<ExprNode*> entries_;
+  std::vector<bool> removed_;
+  std::unordered_map<const ExprNode*, size_t> positions_;
+  std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
+  std::vector<size_t> next_;  // one more than entries_: the end
+};
+
+struct OpenBlock {
+  int64_t end;     // position of the first statement after the block
+  OpenNode* node;  // none for the function itself
+  size_t entry;    // the node's place in the working body
+};
+
+// Never equal to a position: the end of the entry that stands for the function itself.
+constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::min();
+
+class FunctionDecompiler {
+ public:
+  FunctionDecompiler(SolviContext& context, int functionNumber)
+      : context_(context), function_(context.functionList[static_cast<size_t>(functionNumber)]) {
+    blocks_.push_back(OpenBlock{kNoEnd, nullptr, 0});
+  }
+
+  std::vector<ExprNode*> Run() {
+    const int64_t statementCount = context_.header.blockCount[image::kStatementBlock];
+    while (true) {
+      const int64_t at = int64_t{function_.firstStatement} + position_;
+      if (at < 0 || at >= statementCount)
+        Fail("Image invalide : la fonction n'a pas de fin (instruction " + std::to_string(at) +
+             " hors du bloc 1)");
+      const image::StatementRecord statement = context_.ReadStatement(at);
+      if (statement.op == image::OpCode(Opcode::EndFunction)) break;
+      Decode(statement);
+      ++position_;
+      while (blocks_.size() > 1 && position_ == blocks_.back().end) {
+        CloseNode* close = Make<CloseNode>(position_, ValueType::Void);
+        body_.Append(close);
+        blocks_.pop_back();
+      }
+    }
+    // A block whose end lies after the end of the function jumps outside it.
+    for (size_t i = 1; i < blocks_.size(); ++i)
+      if (blocks_[i].end > position_) FailJump();
+    return body_.Finish();
+  }
+
+ private:
+  template <typename T>
+  T* Make(int64_t index, ValueType type) {
+    return context_.Make<T>(static_cast<int32_t>(index), Code(type));
+  }
+
+  // Ends the progress line, then stops the run with the message.
+  [[noreturn]] void Fail(const std::string& message) {
+    context_.console.WriteLine();
+    context_.Stop(message);
+  }
+
+  [[noreturn]] void FailJump() {
+    Fail("Image invalide : saut hors de la fonction (instruction " +
+         std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+  }
+
+  void CheckSlot(uint32_t slot) {
+    if (slot >= context_.defIndex.size())
+      Fail("Image invalide : emplacement " + std::to_string(slot) +
+           " hors des variables globales (instruction " +
+           std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+  }
+
+  // The entry of FunctionList with the given number; a number outside the list stops.
+  const image::FunctionRecord& FunctionNumbered(int64_t number) {
+    if (number < 0 || static_cast<uint64_t>(number) >= context_.functionList.size())
+      Fail("Image invalide : numéro de fonction " + std::to_string(number) + " hors limites");
+    return context_.functionList[static_cast<size_t>(number)];
+  }
+
+  image::FunctionRecord& MutableFunctionNumbered(int64_t number) {
+    FunctionNumbered(number);
+    return context_.functionList[static_cast<size_t>(number)];
+  }
+
+  // The node that stands for a slot taken as an operand wanted as `wanted`.
+  ExprNode* ReadSlot(uint32_t slot, ValueType wanted) {
+    CheckSlot(slot);
+    ExprNode* node = context_.defIndex[slot];
+    if (node == nullptr) Fail("Erreur : lecture à un emplacement non initialisé.");
+    body_.RemoveIfPresent(node);
+
+    // A function named directly whose result is used as a given type returns that type.
+    if (slot == image::kReturnSlot && wanted != ValueType::Void && node == context_.lastCall) {
+      const auto* callee = dynamic_cast<const DefNode*>(context_.lastCall->callee);
+      if (callee != nullptr && callee->flags == 0 && callee->HasType(ValueType::PFunc)) {
+        CheckSlot(callee->slot);
+        int32_t number = static_cast<int32_t>(context_.globalValues[callee->slot]);
+        MutableFunctionNumbered(number).resultType = image::TypeCode(wanted);
+      }
+    }
+
+    // A Vector name read as a Real stands for its first component.
+    if (wanted == ValueType::Real && node->HasType(ValueType::Vector) && node->Precedence() == -1) {
+      if (const auto* vector = dynamic_cast<const DefNode*>(node)) {
+        DefNode* component = context_.Make<DefNode>(vector->index, Code(ValueType::Real));
+        component->slot = vector->slot;
+        component->name = static_cast<int32_t>(context_.stringBlock.size());
+        context_.stringBlock += NameText(context_, vector->name);
+        context_.stringBlock += "_x";
+        context_.stringBlock.push_back('\0');
+        return component;
+      }
+    }
+    return node;
+  }
+
+  // Records a node as the value written into a slot.
+  void WriteSlot(ExprNode* node, uint32_t slot) {
+    CheckSlot(slot);
+    if (context_.defIndex[slot] == nullptr) {
+      body_.Append(node);
+      context_.defIndex[slot] = node;
+      return;
+    }
+    BinaryNode* assignment = Make<BinaryNode>(position_, static_cast<ValueType>(node->type));
+    assignment->type = node->type;
+    assignment->op = image::kAssignmentOperator;
+    assignment->left = ReadSlot(slot, static_cast<ValueType>(node->type));
+    assignment->right = node;
+    body_.Append(assignment);
+  }
+
+  void Decode(const image::StatementRecord& s) {
+    const uint16_t op = s.op;
+    if (op >= 1 && op <= 30) {
+      BinaryNode* node = Make<BinaryNode>(position_, image::ResultType(op));
+      node->op = image::OperatorIndex(op);
+      node->left = ReadSlot(s.a, image::LeftType(op));
+      node->right = ReadSlot(s.b, image::RightType(op));
+      WriteSlot(node, s.c);
+    } else if (op >= 31 && op <= 42) {
+      Store(s);
+    } else if (op == image::OpCode(Opcode::Return)) {
+      ReturnNode* node = Make<ReturnNode>(position_, ValueType::Real);
+      if (s.a != 0) node->value = ReadSlot(s.a, ValueType::Real);
+      body_.Append(node);
+    } else if (op >= 44 && op <= 48) {
+      NotNode* node = Make<NotNode>(position_, ValueType::Real);
+      node->operand = ReadSlot(s.a, image::NotOperandType(op));
+      WriteSlot(node, s.c);
+    } else if (op == image::OpCode(Opcode::JumpIf)) {
+      CloseDoLoop(s);
+    } else if (op == image::OpCode(Opcode::JumpIfNot)) {
+      OpenBlockAt(s);
+    } else if (op >= image::OpCode(Opcode::Call0) && op <= image::OpCode(Opcode::Call8)) {
+      Call(s, op - image::OpCode(Opcode::Call0));
+    } else if (op == image::OpCode(Opcode::Sharp)) {
+      CheckSlot(s.a);
+      CheckSlot(s.b);
+      SharpNode* node = Make<SharpNode>(position_, ValueType::Void);
+      node->number = image::FloatFromBits(context_.globalValues[s.a]);
+      int32_t number = static_cast<int32_t>(context_.globalValues[s.b]);
+      FunctionNumbered(number);
+      node->function = number;
+      body_.Append(node);
+    } else if (op == image::OpCode(Opcode::Jump)) {
+      JumpAt(s);
+    } else if (op >= 62 && op <= 65) {
+      BinaryNode* node = Make<BinaryNode>(position_, ValueType::Real);
+      node->op = image::OperatorIndex(op);
+      node->left = ReadSlot(s.a, ValueType::Real);
+      node->right = ReadSlot(s.b, ValueType::Real);
+      WriteSlot(node, s.c);
+    }
+    // Any other opcode fits no pattern: the statement is skipped.
+  }
+
+  void Store(const image::StatementRecord& s) {
+    CheckSlot(s.a);
+    CheckSlot(s.b);
+    // Copies into the reserved slots, and of a call result into a fresh temporary, make no
+    // node: the destination stands for whatever the source stood for.
+    if (s.b < image::kReservedSlotCount ||
+        (s.a == image::kReturnSlot && context_.defIndex[s.b] == nullptr)) {
+      context_.defIndex[s.b] = context_.defIndex[s.a];
+      return;
+    }
+    const ValueType type = image::ResultType(s.op);
+    BinaryNode* assignment = Make<BinaryNode>(position_, type);
+    assignment->op = image::kAssignmentOperator;
+    assignment->left = ReadSlot(s.b, type);
+    assignment->right = ReadSlot(s.a, type);
+    body_.Append(assignment);
+    if (assignment->right->Precedence() >= 0) context_.defIndex[s.a] = assignment;
+  }
+
+  void Call(const image::StatementRecord& s, int argumentCount) {
+    CallNode* call = Make<CallNode>(position_, ValueType::Void);
+    context_.lastCall = call;
+    call->callee = ReadSlot(s.a, ValueType::PFunc);
+    call->argumentCount = argumentCount;
+    const ExprNode* function = context_.defIndex[s.a];
+    const int32_t number = static_cast<int32_t>(context_.globalValues[s.a]);
+    if (function != nullptr && function->Precedence() == -1 &&
+        function->HasType(ValueType::PFunc) && number > 0) {
+      const image::FunctionRecord& callee = FunctionNumbered(number);
+      call->type = static_cast<uint8_t>(callee.resultType & 0xFF);
+      for (int i = 1; i <= argumentCount; ++i)
+        call->arguments[static_cast<size_t>(i - 1)] =
+            ReadSlot(image::ArgumentSlot(i), callee.paramSizes[static_cast<size_t>(i - 1)] == 3
+                                                 ? ValueType::Vector
+                                                 : ValueType::Real);
+    } else {
+      for (int i = 1; i <= argumentCount; ++i)
+        call->arguments[static_cast<size_t>(i - 1)] =
+            ReadSlot(image::ArgumentSlot(i), ValueType::Void);
+    }
+    for (int i = 1; i <= argumentCount; ++i) context_.defIndex[image::ArgumentSlot(i)] = nullptr;
+    body_.Append(call);
+    CheckSlot(image::kReturnSlot);
+    context_.defIndex[image::kReturnSlot] = call;
+  }
+
+  // JumpIfNot: an if block (a while block once its loop back is met).
+  void OpenBlockAt(const image::StatementRecord& s) {
+    const int64_t end = position_ + static_cast<int16_t>(s.b);
+    if (end < 0) FailJump();
+    if (end <= position_) return;  // a block must end after its opening: no pattern
+    OpenNode* open = Make<OpenNode>(position_, ValueType::Void);
+    open->isWhile = false;
+    open->condition = ReadSlot(s.a, ValueType::Real);
+    size_t entry = body_.Append(open);
+    blocks_.push_back(OpenBlock{end, open, entry});
+  }
+
+  // Jump: the end of an if part before its else part, or the loop back of a while.
+  void JumpAt(const image::StatementRecord& s) {
+    const int64_t distance = static_cast<int16_t>(s.a);
+    OpenBlock& top = blocks_.back();
+    if (position_ + 1 == top.end && distance > 0) {
+      CloseNode* close = Make<CloseNode>(position_, ValueType::Void);
+      close->isElse = true;
+      body_.Append(close);
+      top.end = position_ + distance;
+    } else if (distance < 0 && blocks_.size() > 1) {
+      if (position_ + distance < 0) FailJump();
+      top.node->isWhile = true;
+      body_.Append(Make<CloseNode>(position_, ValueType::Void));
+      blocks_.pop_back();
+    }
+    // Any other jump fits no pattern: the statement is skipped.
+  }
+
+  // JumpIf: the end of a do loop whose first statement is the jump's target.
+  void CloseDoLoop(const image::StatementRecord& s) {
+    const int64_t target = position_ + static_cast<int16_t>(s.b);
+    if (target < 0) FailJump();
+    if (target > position_) return;  // a do loop jumps back: no pattern
+    const OpenBlock& top = blocks_.back();
+    if (blocks_.size() > 1 && target < top.node->index) return;  // no pattern
+    OpenNode* open = Make<OpenNode>(target, ValueType::Void);
+    body_.InsertDoOpen(open, blocks_.size() > 1 ? top.entry : 0, target);
+    CloseNode* close = Make<CloseNode>(position_, ValueType::Void);
+    close->condition = ReadSlot(s.a, ValueType::Real);
+    body_.Append(close);
+  }
+
+  SolviContext& context_;
+  const image::FunctionRecord& function_;
+  int64_t position_ = 0;
+  std::vector<OpenBlock> blocks_;
+  WorkingBody body_;
+};
+
+std::string RightAligned(int64_t value, size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+void DecompileFunction(SolviContext& context, int functionNumber) {
+  const image::FunctionRecord& function = context.functionList[static_cast<size_t>(functionNumber)];
+  if (function.firstStatement < 0) {
+    context.bodyList.emplace_back();
+    return;
+  }
+  FunctionDecompiler decompiler(context, functionNumber);
+  std::vector<ExprNode*> body = decompiler.Run();
+  context.bodyList.push_back(std::move(body));
+}
+
+void DecompileAll(SolviContext& context) {
+  context.console.WriteLine("Décompilation...");
+  const size_t before = context.heapBytesInUse();
+  const int64_t count = static_cast<int64_t>(context.functionList.size());
+  for (int64_t n = 0; n < count;) {
+    if (n > 0) DecompileFunction(context, static_cast<int>(n));
+    ++n;
+    if (n == count || n % 10 == 1) {
+      context.console.MoveToColumnOne();
+      context.console.Write(RightAligned(n - 1, 5) + "/" + std::to_string(count - 1) +
+                            " procédures décompilées");
+    }
+  }
+  context.console.WriteLine();
+  const size_t after = context.heapBytesInUse();
+  const size_t used = after > before ? after - before : 0;
+  context.console.WriteLine("Mémoire occupée : " + std::to_string(used / 1024) + " ko");
+}
 
 }  // namespace solvi

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/decompiler/function_test_fixture.h"
+#include "tests/support/program_runner.h"
+
+namespace solvi::testing_fixture {
+namespace {
+
+constexpr const char* kTooLong = "  Chaîne de caractère trop longue\n";
+
+class Extraction : public FunctionImage {
+ public:
+  // A function with an empty body recorded with the given source-file name.
+  void Empty(const std::string& name, const std::string& file) {
+    Function(name, file);
+    End();
+  }
+  // Runs the whole decompiler on the image.
+  testing_support::RunResult RunSolvi() {
+    files.AddFile("progs.dat", builder.Build());
+    return testing_support::RunSolviIn(files);
+  }
+  // The console lines of the extraction: from the end of the memory report to the first
+  // definition file.
+  static std::string ExtractionLines(const std::string& output) {
+    size_t start = output.find(" ko\n");
+    size_t end = output.find("Définition des variables systèmes");
+    if (start == std::string::npos || end == std::string::npos) return "<" + output + ">";
+    return output.substr(start + 4, end - start - 4);
+  }
+  static std::string EmptyFunction(const std::string& name) {
+    return "Void function " + name + "();\r\n{\r\n}\r\n\r\n";
+  }
+  // Files written besides the image and the three definition files.
+  std::vector<std::string> SourceFiles() const {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : files.Files())
+      if (name != "progs.dat" && name[0] != '!') names.push_back(name);
+    return names;
+  }
+};
+
+class ExtractionTest : public ::testing::Test, public Extraction {};
+
+TEST_F(ExtractionTest, FilesAreWrittenInByteOrderOfTheirNames) {
+  Empty("fb", "b.qc");
+  Empty("fa", "a.qc");
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ExtractionLines(result.output), "Extraction des 2 fichiers...\na.qc\nb.qc\n");
+  EXPECT_EQ(files.Files().at("a.qc"), EmptyFunction("fa"));
+  EXPECT_EQ(files.Files().at("b.qc"), EmptyFunction("fb"));
+}
+
+TEST_F(ExtractionTest, FunctionsOfOneNameGoToOneFileInImageOrder) {
+  Empty("f1", "a.qc");
+  Empty("f2", "b.qc");
+  Empty("f3", "a.qc");
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(files.Files().at("a.qc"), EmptyFunction("f1") + EmptyFunction("f3"));
+  EXPECT_EQ(files.Files().at("b.qc"), EmptyFunction("f2"));
+}
+
+TEST_F(ExtractionTest, NamesAreCaseSensitiveAndComparedByteByByte) {
+  Empty("f1", "a.qc");
+  Empty("f2", "A.qc");
+  Empty("f3", "a.q");
+  Empty("f4", "\xe9t\xe9.qc");
+  Empty("f5", "a.qc");
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ExtractionLines(result.output),
+            "Extraction des 4 fichiers...\nA.qc\na.q\na.qc\n\xe9t\xe9.qc\n");
+  EXPECT_EQ(SourceFiles(), (std::vector<std::string>{"A.qc", "a.q", "a.qc", "\xe9t\xe9.qc"}));
+  EXPECT_EQ(files.Files().at("a.qc"), EmptyFunction("f1") + EmptyFunction("f5"));
+}
+
+TEST_F(ExtractionTest, FunctionsWithoutAFileNameAreWrittenNowhere) {
+  Empty("system", "");
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ExtractionLines(result.output), "Extraction des 0 fichiers...\n");
+  EXPECT_TRUE(SourceFiles().empty());
+}
+
+TEST_F(ExtractionTest, NameThatIsNotAPlainFileNameStopsBeforeAnyFileIsWritten) {
+  for (const std::string hostile : {"../x.qc", "sub/x.qc", "a\\b.qc", ".", "..", "/etc/x"}) {
+    Extraction test;
+    test.Empty("good", "a.qc");
+    test.Empty("bad", hostile);
+    auto result = test.RunSolvi();
+    EXPECT_EQ(result.exitCode, 1) << hostile;
+    EXPECT_NE(result.output.find("Nom de fichier source invalide : \"" + hostile + "\""),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Extraction des"), std::string::npos) << result.output;
+    EXPECT_EQ(test.files.Files().size(), 1u) << hostile;  // the image alone
+  }
+}
+
+TEST_F(ExtractionTest, TooLongNameIsReportedEachTimeItIsRead) {
+  // No zero byte among the 256 bytes read: the name is cut to 255 characters and reported
+  // when the names are gathered, and again while each file is written.
+  const std::string longName(300, 'n');
+  Empty("f1", longName);
+  Empty("f2", "a.qc");
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const std::string cut(255, 'n');
+  EXPECT_EQ(ExtractionLines(result.output), std::string(kTooLong) +
+                                                "Extraction des 2 fichiers...\na.qc\n" + kTooLong +
+                                                cut + "\n" + kTooLong);
+  EXPECT_EQ(files.Files().at(cut), EmptyFunction("f1"));
+  EXPECT_EQ(files.Files().at("a.qc"), EmptyFunction("f2"));
+}
+
+TEST_F(ExtractionTest, UnwritableFileStopsTheRun) {
+  Empty("f", "a.qc");
+  files.FailWritesTo("a.qc");
+  auto result = RunSolvi();
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+}
+
+// The compiler's own output comes back as the same source.
+TEST(ExtractionRoundTrip, CompiledProgramComesBackAsItsSource) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.qc",
+                "CODESYS 3;\r\n"
+                "VAR time : REAL;\r\n"
+                "FUNCTION print;\r\n"
+                "OBJDATA health : REAL;\r\n"
+                "VOID FUNCTION print(arg; vect); EXTERNAL -1;\r\n"
+                "REAL FUNCTION twice(x : REAL);\r\n"
+                "{\r\n"
+                "  RETURN x * 2;\r\n"
+                "}\r\n");
+  files.AddFile("b.qc",
+                "VOID FUNCTION main();\r\n"
+                "VAR i : REAL;\r\n"
+                "VAR v : VECTOR;\r\n"
+                "{\r\n"
+                "  i = 0;\r\n"
+                "  WHILE (i < 10) {\r\n"
+                "    IF (i == 3) { print(i, v); } ELSE { i = twice(i); }\r\n"
+                "    i = i + 1;\r\n"
+                "  }\r\n"
+                "  DO { i = i - 1; } WHILE (i > 0);\r\n"
+                "}\r\n");
+  auto compiled = testing_support::RunTrevaIn(files);
+  ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+  files.AddFile("a.qc", "");
+  files.AddFile("b.qc", "");
+  auto decompiled = testing_support::RunSolviIn(files);
+  ASSERT_EQ(decompiled.exitCode, 0) << decompiled.output;
+  EXPECT_NE(decompiled.output.find("Extraction des 2 fichiers...\na.qc\nb.qc\n"), std::string::npos)
+      << decompiled.output;
+  EXPECT_EQ(files.Files().at("b.qc"),
+            "Void function main();\r\n"
+            "var\r\n"
+            " i : Real;\r\n"
+            " v : Vector;\r\n"
+            "{\r\n"
+            "  i = 0;\r\n"
+            "  while (i < 10) {\r\n"
+            "    if (i == 3) {\r\n"
+            "      print(i, v);\r\n"
+            "      }\r\n"
+            "    else {\r\n"
+            "      i = twice(i);\r\n"
+            "      }\r\n"
+            "    i = i + 1;\r\n"
+            "    }\r\n"
+            "  do {\r\n"
+            "    i = i - 1;\r\n"
+            "    } while (i > 0);\r\n"
+            "}\r\n"
+            "\r\n");
+  EXPECT_EQ(files.Files().at("a.qc"),
+            "Void function print(arg; vect);\r\n"
+            "external -1;\r\n"
+            "\r\n"
+            "Real function twice(x : Real);\r\n"
+            "{\r\n"
+            "  return x * 2;\r\n"
+            "}\r\n"
+            "\r\n");
+}
+
+}  // namespace
+}  // namespace solvi::testing_fixture
