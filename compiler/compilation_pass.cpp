@@ -1,15 +1,240 @@
 #include "compiler/compilation_pass.h"
 
+#include <cmath>
+#include <string>
+#include <unordered_set>
+
 #include "compiler/compiler_context.h"
+#include "compiler/declaration_pass.h"
+#include "compiler/expression_compiler.h"
+#include "compiler/statement_compiler.h"
 
 namespace treva {
+namespace {
 
-// Placeholder until the compilation pass exists: reads the stream to its end.
+using image::ValueType;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return FoldName(a) == FoldName(b);
+}
+
+// A group keyword directly followed by one of these is an empty top-level group.
+bool EndsEmptyTopLevelGroup(TokenCode code) {
+  return code == TokenCode::TokVar || code == TokenCode::TokFunctionKw ||
+         code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
+}
+
+class CompilationPassRunner {
+ public:
+  explicit CompilationPassRunner(CompilerContext& context)
+      : context_(context), lexer_(context.lexer) {}
+
+  void Run() {
+    context_.console.WriteLine("Deuxième passe : compilation");
+    lexer_.Reset();
+    lexer_.Expect(TokenCode::TokCodesys);
+    context_.header.codesysNumber = RoundedNumber();
+    lexer_.Expect(TokenCode::TokReal);
+    lexer_.Expect(TokenCode::TokSemicolon);
+
+    SkipVariables(/*topLevel=*/true);  // the system VAR group
+
+    lexer_.Expect(TokenCode::TokFunctionKw);
+    while (lexer_.Code() == TokenCode::TokFunction) {
+      const auto* function = static_cast<const FunctionSymbol*>(lexer_.Current().symbol);
+      if (function->record.paramCount == kListedNotDefined)
+        context_.ReportError("Fonction non définie");
+      lexer_.Expect(TokenCode::TokFunction);
+      lexer_.Expect(TokenCode::TokSemicolon);
+    }
+
+    for (;;) {
+      SkipVariables(/*topLevel=*/true);
+      for (;;) {
+        TokenCode code = lexer_.Code();
+        if (code == TokenCode::TokType) {
+          CompileFunction();
+          continue;
+        }
+        if (code == TokenCode::TokVar || code == TokenCode::TokObjdata) break;
+        if (code == TokenCode::TokEnd) {
+          context_.ClearProgressLine();
+          return;
+        }
+        context_.ReportError("Symbole inattendu");
+      }
+    }
+  }
+
+ private:
+  enum class Mode { Normal, External, Skip };
+
+  // The current real literal rounded to the nearest integer, a half to the even
+  // neighbour; a value that 32 signed bits cannot hold stops the compilation.
+  int32_t RoundedNumber() {
+    if (lexer_.Code() != TokenCode::TokReal) return 0;  // the caller's Expect reports it
+    const double value = lexer_.Current().real;
+    double rounded = std::floor(value);
+    const double fraction = value - rounded;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+      context_.ReportError("Valeur hors limites");
+    return static_cast<int32_t>(rounded);
+  }
+
+  // Passes over one declaration group, its keyword being the current token.
+  void SkipVariables(bool topLevel) {
+    lexer_.Expect(TokenCode::TokNone);
+    if (topLevel && EndsEmptyTopLevelGroup(lexer_.Code())) return;
+    do {
+      lexer_.Expect(TokenCode::TokNone);
+      lexer_.Expect(TokenCode::TokColon);
+      lexer_.Expect(TokenCode::TokType);
+      if (lexer_.Code() == TokenCode::TokAssign) {
+        lexer_.Expect(TokenCode::TokAssign);
+        lexer_.Expect(TokenCode::TokNone);
+      }
+      lexer_.Expect(TokenCode::TokSemicolon);
+      if (lexer_.Code() == TokenCode::TokSystem) {
+        lexer_.Expect(TokenCode::TokSystem);
+        lexer_.Expect(TokenCode::TokSemicolon);
+      }
+    } while (IsNameToken(lexer_.Code()));
+  }
+
+  // Passes over a block, "{" to its matching "}".
+  void SkipBlock() {
+    lexer_.Expect(TokenCode::TokLBrace);
+    int64_t depth = 1;
+    while (depth > 0) {
+      switch (lexer_.Code()) {
+        case TokenCode::TokEnd:
+          context_.ReportError("Fin de fichier inattendue");
+        case TokenCode::TokLBrace:
+          ++depth;
+          break;
+        case TokenCode::TokRBrace:
+          --depth;
+          break;
+        default:
+          break;
+      }
+      lexer_.Expect(TokenCode::TokNone);
+    }
+  }
+
+  void CompileFunction() {
+    auto [function, mode] = CompileFunctionHeader();
+    switch (mode) {
+      case Mode::Skip:
+        while (lexer_.Code() == TokenCode::TokVar) SkipVariables(/*topLevel=*/false);
+        SkipBlock();
+        return;
+      case Mode::External:
+        lexer_.Expect(TokenCode::TokExternal);
+        function->record.firstStatement = RoundedNumber();
+        lexer_.Expect(TokenCode::TokReal);
+        lexer_.Expect(TokenCode::TokSemicolon);
+        return;
+      case Mode::Normal: {
+        while (lexer_.Code() == TokenCode::TokVar)
+          DeclareVariables(context_, context_.localTable, DeclKind::Local, function);
+        function->record.firstStatement = context_.NextStatement();
+        ExpressionCompiler expressions(context_);  // its ReturnHolder starts empty
+        CompileBlock(expressions);
+        context_.EmitStatement(image::Opcode::EndFunction, 0, 0, 0);
+        context_.localTable.Clear();
+        return;
+      }
+    }
+  }
+
+  std::pair<FunctionSymbol*, Mode> CompileFunctionHeader() {
+    lexer_.Expect(TokenCode::TokType);
+    if (lexer_.Code() != TokenCode::TokFunctionKw) context_.ReportError("\"func\" attendu");
+    lexer_.Expect(TokenCode::TokFunctionKw);
+    Symbol* symbol = lexer_.Current().symbol;
+    lexer_.Expect(TokenCode::TokFunction);
+    auto* function = static_cast<FunctionSymbol*>(symbol);
+
+    // A function compiled earlier in this pass is being defined again: the declaration
+    // pass passed over this definition, and so does this one.
+    if (!compiled_.insert(function).second) {
+      lexer_.Expect(TokenCode::TokLParen);
+      while (lexer_.Code() != TokenCode::TokRParen) {
+        if (lexer_.Code() == TokenCode::TokEnd) context_.ReportError("Fin de fichier inattendue");
+        lexer_.Expect(TokenCode::TokNone);
+      }
+      lexer_.Expect(TokenCode::TokRParen);
+      lexer_.Expect(TokenCode::TokSemicolon);
+      return {function, Mode::Skip};
+    }
+
+    image::FunctionRecord& record = function->record;
+    record.nameOffset = context_.stringPool.Add(context_, function->name).offset;
+    record.sourceFileOffset = context_.stringPool.Add(context_, lexer_.CurrentFileName()).offset;
+    const Mode mode = record.firstStatement == kExternalMarker ? Mode::External : Mode::Normal;
+    lexer_.Expect(TokenCode::TokLParen);
+    record.firstLocalSlot = context_.NextGlobalSlot();
+    if (mode == Mode::Normal) record.localSlotCount = 0;
+
+    if (lexer_.Code() != TokenCode::TokRParen) {
+      for (;;) {
+        if (!IsNameToken(lexer_.Code())) context_.ReportError("Nom de paramètre attendu");
+        std::string name = lexer_.Current().text;
+        lexer_.Expect(TokenCode::TokNone);
+        if (mode == Mode::External) {
+          if (!EqualsIgnoringCase(name, "arg") && !EqualsIgnoringCase(name, "vect"))
+            context_.ReportError("\"arg\" ou \"vect\" attendu");
+        } else {
+          CompileParameter(*function, name);
+        }
+        if (lexer_.Code() == TokenCode::TokRParen) break;
+        lexer_.Expect(TokenCode::TokSemicolon);
+      }
+    }
+    lexer_.Expect(TokenCode::TokRParen);
+    lexer_.Expect(TokenCode::TokSemicolon);
+    return {function, mode};
+  }
+
+  // One parameter of a function with a body, its name read: ":" and the type.
+  void CompileParameter(FunctionSymbol& function, const std::string& name) {
+    lexer_.Expect(TokenCode::TokColon);
+    const ValueType type = lexer_.Current().type;
+    lexer_.Expect(TokenCode::TokType);
+    const uint16_t size = image::SlotSize(type);
+    const uint16_t slot = context_.AllocateZeroSlots(size);
+
+    auto* parameter = context_.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
+    parameter->slot = slot;
+    context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(type), 0, slot,
+                                              context_.stringPool.Add(context_, name).offset});
+    if (type == ValueType::Vector) {
+      static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
+      for (uint16_t k = 0; k < 3; ++k) {
+        std::string componentName = name + std::string(kSuffixes[k]);
+        auto* component = context_.localTable.Insert(
+            std::make_unique<VariableSymbol>(componentName, ValueType::Real));
+        component->slot = static_cast<uint16_t>(slot + k);
+        context_.AppendGlobalDef(
+            image::DefRecord{static_cast<uint8_t>(ValueType::Real), 0, component->slot,
+                             context_.stringPool.Add(context_, componentName).offset});
+      }
+    }
+    function.record.localSlotCount += size;
+  }
+
+  CompilerContext& context_;
+  Lexer& lexer_;
+  // Functions whose definition this pass has met (compiled, or external).
+  std::unordered_set<const FunctionSymbol*> compiled_;
+};
+
+}  // namespace
+
 void CompilationPass(CompilerContext& context) {
-  context.console.WriteLine("Deuxième passe : compilation");
-  context.lexer.Reset();
-  while (context.lexer.Code() != TokenCode::TokEnd) context.lexer.Expect(TokenCode::TokNone);
-  context.ClearProgressLine();
+  CompilationPassRunner(context).Run();
 }
 
 }  // namespace treva

@@ -1,0 +1,431 @@
+#include "compiler/expression_compiler.h"
+
+#include <array>
+
+#include "compiler/compiler_context.h"
+#include "image/opcode_tables.h"
+#include "image/records.h"
+
+namespace treva {
+namespace {
+
+using image::Opcode;
+using image::ValueType;
+
+constexpr std::string_view kWrongOperandType = "Opérande de type incorrect";
+constexpr std::string_view kExpressionError = "Erreur dans l'expression";
+
+image::DefRecord ImmediateRecord(ValueType type, uint16_t slot) {
+  return image::DefRecord{static_cast<uint8_t>(type), 0, slot, image::kImmediateOffset};
+}
+
+Opcode NotOpcode(ValueType type) {
+  switch (type) {
+    case ValueType::String:
+      return Opcode::NotString;
+    case ValueType::Object:
+      return Opcode::NotObject;
+    case ValueType::PFunc:
+      return Opcode::NotPFunc;
+    default:
+      return Opcode::NotReal;
+  }
+}
+
+Opcode LoadOpcode(ValueType type) {
+  switch (type) {
+    case ValueType::Vector:
+      return Opcode::LoadVector;
+    case ValueType::String:
+      return Opcode::LoadString;
+    case ValueType::Object:
+      return Opcode::LoadObject;
+    case ValueType::PFunc:
+      return Opcode::LoadPFunc;
+    default:
+      return Opcode::LoadReal;
+  }
+}
+
+Opcode EqualityOpcode(bool equal, ValueType type) {
+  switch (type) {
+    case ValueType::Vector:
+      return equal ? Opcode::EqVector : Opcode::NeVector;
+    case ValueType::String:
+      return equal ? Opcode::EqString : Opcode::NeString;
+    case ValueType::Object:
+      return equal ? Opcode::EqObject : Opcode::NeObject;
+    case ValueType::PFunc:
+      return equal ? Opcode::EqPFunc : Opcode::NePFunc;
+    default:
+      return equal ? Opcode::EqReal : Opcode::NeReal;
+  }
+}
+
+bool IsLogicalOperator(TokenCode code) {
+  return code == TokenCode::TokAndAnd || code == TokenCode::TokOrOr || code == TokenCode::TokAmp ||
+         code == TokenCode::TokBar;
+}
+
+Opcode LogicalOpcode(TokenCode code) {
+  switch (code) {
+    case TokenCode::TokAndAnd:
+      return Opcode::And;
+    case TokenCode::TokOrOr:
+      return Opcode::Or;
+    case TokenCode::TokAmp:
+      return Opcode::BitAnd;
+    default:
+      return Opcode::BitOr;
+  }
+}
+
+bool IsComparisonOperator(TokenCode code) {
+  return code >= TokenCode::TokEq && code <= TokenCode::TokGe;
+}
+
+}  // namespace
+
+void ExpressionCompiler::CheckType(const Operand& operand, ValueType type) {
+  if (operand.type != type) context_.ReportError(kWrongOperandType);
+}
+
+void ExpressionCompiler::MoveReturnHolder(const Operand& from, Operand* to) {
+  if (returnHolder_ == &from) returnHolder_ = to;
+}
+
+uint16_t ExpressionCompiler::NewTemporary(ValueType type) {
+  return context_.AllocateZeroSlots(image::SlotSize(type));
+}
+
+uint16_t ExpressionCompiler::Materialize(const Operand& operand) {
+  if (!operand.IsPending()) return operand.slot;
+  uint16_t temporary = NewTemporary(operand.type);
+  context_.EmitStatement(operand.pendingOp, operand.slot, operand.operandB, temporary);
+  return temporary;
+}
+
+void ExpressionCompiler::CombinePending(Operand& left, Operand& right, Opcode op, ValueType type) {
+  left.slotType = left.type;
+  left.operandB = Materialize(right);
+  left.operandBType = right.type;
+  MoveReturnHolder(right, &left);
+  left.pendingOp = op;
+  left.flags = kPending;
+  left.type = type;
+}
+
+void ExpressionCompiler::SaveWaitingResult() {
+  Operand* holder = returnHolder_;
+  if (holder == nullptr) return;
+  const bool inSlot = holder->slot == image::kReturnSlot;
+  const bool inOperandB = !inSlot && holder->IsPending() && holder->operandB == image::kReturnSlot;
+  if (!inSlot && !inOperandB) return;
+  // A Vector waiting in the return slots is saved whole, whatever the holder's own type.
+  ValueType waiting = inOperandB            ? holder->operandBType
+                      : holder->IsPending() ? holder->slotType
+                                            : holder->type;
+  ValueType saved = waiting == ValueType::Vector ? ValueType::Vector : holder->type;
+  uint16_t temporary = NewTemporary(saved);
+  context_.EmitStatement(image::StoreOpcode(saved), image::kReturnSlot, temporary, 0);
+  if (inSlot)
+    holder->slot = temporary;
+  else
+    holder->operandB = temporary;
+}
+
+void ExpressionCompiler::CompileExpression(Operand& result) {
+  Lexer& lexer = context_.lexer;
+  Operand left;
+  CompileComparison(left);
+  while (IsLogicalOperator(lexer.Code())) {
+    left.slot = Materialize(left);
+    Opcode op = LogicalOpcode(lexer.Code());
+    lexer.Expect(TokenCode::TokNone);
+    Operand right;
+    CompileComparison(right);
+    CombinePending(left, right, op, left.type);
+  }
+  if (lexer.Code() == TokenCode::TokAssign) {
+    CompileAssignment(left, result);
+    return;
+  }
+  result = left;
+  MoveReturnHolder(left, &result);
+}
+
+void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
+  Lexer& lexer = context_.lexer;
+  if (!target.IsAssignable()) context_.ReportError("Ne peut affecter une valeur à une expression");
+  lexer.Expect(TokenCode::TokAssign);
+  Operand value;
+  CompileExpression(value);
+
+  // A pending target is a field access: its address is taken after the right side.
+  const bool field = target.IsPending();
+  if (field) {
+    uint16_t address = NewTemporary(ValueType::Void);
+    context_.EmitStatement(Opcode::FieldAddress, target.slot, target.operandB, address);
+    target.slot = address;
+  }
+
+  result = Operand{};
+  if (value.IsPending() && !field) {
+    context_.EmitStatement(value.pendingOp, value.slot, value.operandB, target.slot);
+    MoveReturnHolder(value, nullptr);
+    result.slot = target.slot;
+  } else {
+    uint16_t source = Materialize(value);
+    result.slot = source;
+    MoveReturnHolder(value, &result);
+    Opcode store = field ? image::StoreFieldOpcode(target.type) : image::StoreOpcode(target.type);
+    context_.EmitStatement(store, source, target.slot, 0);
+  }
+  result.type = target.type;
+  result.flags = 0;
+  // The target no longer reads the return slot (its address is in a temporary), and it
+  // dies with the caller's frame.
+  MoveReturnHolder(target, nullptr);
+}
+
+void ExpressionCompiler::CompileComparison(Operand& left) {
+  Lexer& lexer = context_.lexer;
+  CompileSum(left);
+  while (IsComparisonOperator(lexer.Code())) {
+    left.slot = Materialize(left);
+    Opcode op = Opcode::EqReal;
+    switch (lexer.Code()) {
+      case TokenCode::TokEq:
+        op = EqualityOpcode(true, left.type);
+        break;
+      case TokenCode::TokNe:
+        op = EqualityOpcode(false, left.type);
+        break;
+      case TokenCode::TokLt:
+        op = Opcode::Less;
+        break;
+      case TokenCode::TokGt:
+        op = Opcode::Greater;
+        break;
+      case TokenCode::TokLe:
+        op = Opcode::LessEqual;
+        break;
+      default:
+        op = Opcode::GreaterEqual;
+        break;
+    }
+    if (lexer.Code() != TokenCode::TokEq && lexer.Code() != TokenCode::TokNe)
+      CheckType(left, ValueType::Real);
+    lexer.Expect(TokenCode::TokNone);
+    Operand right;
+    CompileSum(right);
+    if (right.type != left.type) context_.ReportError(kWrongOperandType);
+    CombinePending(left, right, op, ValueType::Real);
+  }
+}
+
+void ExpressionCompiler::CompileSum(Operand& left) {
+  Lexer& lexer = context_.lexer;
+  CompileProduct(left);
+  while (lexer.Code() == TokenCode::TokPlus || lexer.Code() == TokenCode::TokMinus) {
+    left.slot = Materialize(left);
+    const bool plus = lexer.Code() == TokenCode::TokPlus;
+    const bool vector = left.type == ValueType::Vector;
+    if (!vector) CheckType(left, ValueType::Real);
+    Opcode op = plus ? (vector ? Opcode::AddVector : Opcode::AddReal)
+                     : (vector ? Opcode::SubVector : Opcode::SubReal);
+    lexer.Expect(TokenCode::TokNone);
+    Operand right;
+    CompileProduct(right);
+    if (right.type != left.type) context_.ReportError(kWrongOperandType);
+    CombinePending(left, right, op, vector ? ValueType::Vector : ValueType::Real);
+  }
+}
+
+void ExpressionCompiler::CompileProduct(Operand& left) {
+  Lexer& lexer = context_.lexer;
+  CompilePostfix(left);
+  while (lexer.Code() == TokenCode::TokStar || lexer.Code() == TokenCode::TokSlash) {
+    left.slot = Materialize(left);
+    const bool star = lexer.Code() == TokenCode::TokStar;
+    lexer.Expect(TokenCode::TokNone);
+    Operand right;
+    CompilePostfix(right);
+    Opcode op = Opcode::DivReal;
+    ValueType type = ValueType::Real;
+    const bool leftVector = left.type == ValueType::Vector;
+    const bool rightVector = right.type == ValueType::Vector;
+    if (!star) {
+      CheckType(right, ValueType::Real);
+      CheckType(left, ValueType::Real);
+    } else if (leftVector && rightVector) {
+      op = Opcode::MulVector;
+    } else if (leftVector) {
+      CheckType(right, ValueType::Real);
+      op = Opcode::MulVectorReal;
+      type = ValueType::Vector;
+    } else if (rightVector) {
+      CheckType(left, ValueType::Real);
+      op = Opcode::MulRealVector;
+      type = ValueType::Vector;
+    } else {
+      CheckType(left, ValueType::Real);
+      CheckType(right, ValueType::Real);
+      op = Opcode::MulReal;
+    }
+    CombinePending(left, right, op, type);
+  }
+}
+
+void ExpressionCompiler::CompilePostfix(Operand& result) {
+  Lexer& lexer = context_.lexer;
+  if (lexer.Code() == TokenCode::TokNot) {
+    lexer.Expect(TokenCode::TokNone);
+    CompilePrimary(result);
+    result.slot = Materialize(result);
+    result.slotType = result.type;
+    result.pendingOp = NotOpcode(result.type);
+    result.operandB = 0;
+    result.operandBType = ValueType::Void;
+    result.type = ValueType::Real;
+    result.flags = kPending;
+  } else {
+    CompilePrimary(result);
+  }
+
+  while (lexer.Code() == TokenCode::TokDot) {
+    if (result.type != ValueType::Object)
+      context_.ReportError("Le \".\" doit suivre une expression de type Object");
+    lexer.Expect(TokenCode::TokDot);
+    const Symbol* symbol = lexer.Current().symbol;
+    lexer.Expect(TokenCode::TokField);
+    const auto* field = static_cast<const VariableSymbol*>(symbol);
+    result.slot = Materialize(result);
+    result.slotType = ValueType::Object;
+    result.operandB = field->slot;
+    result.operandBType = ValueType::PObjData;
+    result.type = field->type;
+    result.pendingOp = LoadOpcode(field->type);
+    result.flags = kPending | kAssignable;
+  }
+}
+
+void ExpressionCompiler::CompilePrimary(Operand& result) {
+  Lexer& lexer = context_.lexer;
+  const Token& token = lexer.Current();
+  switch (token.code) {
+    case TokenCode::TokVariable: {
+      const auto* variable = static_cast<const VariableSymbol*>(token.symbol);
+      lexer.Expect(TokenCode::TokVariable);
+      result = Operand{};
+      result.slot = variable->slot;
+      result.type = variable->type;
+      result.flags = kAssignable;
+      return;
+    }
+    case TokenCode::TokFunction:
+      CompileFunctionName(result);
+      return;
+    case TokenCode::TokReal: {
+      uint16_t slot = context_.realPool.SlotOf(context_, token.real);
+      context_.AppendGlobalDef(ImmediateRecord(ValueType::Real, slot));
+      lexer.Expect(TokenCode::TokReal);
+      result = Operand{};
+      result.slot = slot;
+      result.type = ValueType::Real;
+      return;
+    }
+    case TokenCode::TokString: {
+      StringEntry& entry = context_.stringPool.Add(context_, token.text);
+      if (entry.slot == 0) {
+        uint32_t offset = static_cast<uint32_t>(entry.offset);
+        entry.slot = context_.AllocateSlots({&offset, 1});
+      }
+      context_.AppendGlobalDef(ImmediateRecord(ValueType::String, entry.slot));
+      uint16_t slot = entry.slot;
+      lexer.Expect(TokenCode::TokString);
+      result = Operand{};
+      result.slot = slot;
+      result.type = ValueType::String;
+      return;
+    }
+    case TokenCode::TokVector: {
+      uint16_t slot =
+          context_.vectorPool.SlotOf(context_, token.vector[0], token.vector[1], token.vector[2]);
+      context_.AppendGlobalDef(ImmediateRecord(ValueType::Vector, slot));
+      lexer.Expect(TokenCode::TokVector);
+      result = Operand{};
+      result.slot = slot;
+      result.type = ValueType::Vector;
+      return;
+    }
+    case TokenCode::TokLParen:
+      lexer.Expect(TokenCode::TokLParen);
+      CompileExpression(result);
+      lexer.Expect(TokenCode::TokRParen);
+      return;
+    default:
+      context_.ReportError(kExpressionError);
+  }
+}
+
+void ExpressionCompiler::CompileFunctionName(Operand& result) {
+  Lexer& lexer = context_.lexer;
+  const auto* function = static_cast<const FunctionSymbol*>(lexer.Current().symbol);
+  lexer.Expect(TokenCode::TokFunction);
+  result = Operand{};
+  if (lexer.Code() == TokenCode::TokLParen) {
+    SaveWaitingResult();
+    Operand callee;
+    callee.slot = function->slot;
+    callee.type = ValueType::PFunc;
+    CompileCall(callee);
+    result.slot = image::kReturnSlot;
+    result.type = function->type;
+    returnHolder_ = &result;
+  } else {
+    result.slot = function->slot;
+    result.type = ValueType::PFunc;
+  }
+}
+
+void ExpressionCompiler::CompileCall(Operand& callee) {
+  Lexer& lexer = context_.lexer;
+  lexer.Expect(TokenCode::TokLParen);
+  std::array<Operand, image::kMaxCallArguments> arguments;
+  int count = 0;
+  if (lexer.Code() != TokenCode::TokRParen) {
+    for (;;) {
+      if (count == image::kMaxCallArguments) context_.ReportError("Trop d'arguments");
+      Operand& argument = arguments[static_cast<size_t>(count)];
+      ++count;
+      const Symbol* field = lexer.Code() == TokenCode::TokNewName
+                                ? context_.fieldTable.Lookup(lexer.Current().text)
+                                : nullptr;
+      if (field != nullptr) {
+        // A bare field name passes the field itself.
+        argument.slot = static_cast<const VariableSymbol*>(field)->slot;
+        argument.type = ValueType::PObjData;
+        argument.flags = 0;
+        lexer.Expect(TokenCode::TokNewName);
+      } else {
+        CompileExpression(argument);
+      }
+      if (lexer.Code() == TokenCode::TokRParen) break;
+      lexer.Expect(TokenCode::TokComma);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    Operand& argument = arguments[static_cast<size_t>(i)];
+    uint16_t destination = image::ArgumentSlot(i + 1);
+    if (argument.IsPending())
+      context_.EmitStatement(argument.pendingOp, argument.slot, argument.operandB, destination);
+    else
+      context_.EmitStatement(Opcode::StoreVector, argument.slot, destination, 0);
+    MoveReturnHolder(argument, nullptr);
+  }
+  context_.EmitStatement(image::CallOpcode(count), callee.slot, 0, 0);
+  lexer.Expect(TokenCode::TokRParen);
+}
+
+}  // namespace treva
