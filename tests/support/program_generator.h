@@ -1,0 +1,36 @@
+// Generates valid programs of the source language, for round-trip and load tests.
+//
+// A seed always gives the same program on every machine: choices come from the raw output
+// of std::mt19937, whose sequence the language standard fixes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace testing_support {
+
+struct GeneratorOptions {
+  uint32_t seed = 1;
+  // Approximate number of source lines of the whole program (a few to 100 000).
+  int targetLines = 200;
+  // Keep to what the decompiler writes back in a form that compiles again into the same
+  // image: no FALSE or TRUE globals, reals that print back exactly, no VOID or PFUNC
+  // globals, no negation of a negation, each function's result used with one type only
+  // (and once read straight from the call, so that the decompiler finds that type), a
+  // declaration in every local VAR group, only negative EXTERNAL numbers, no double quote
+  // or "|" in strings, no vector literal where a real is read. Without it the program
+  // still compiles, but uses those forms too.
+  bool roundTrip = true;
+};
+
+// A generated program: file name -> file text. The system section is in the file whose
+// name sorts first.
+using GeneratedProgram = std::map<std::string, std::string>;
+
+GeneratedProgram GenerateProgram(const GeneratorOptions& options);
+
+// Number of lines of all files of a program.
+int CountLines(const GeneratedProgram& program);
+
+}  // namespace testing_support
