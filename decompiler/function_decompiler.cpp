@@ -220,15 +220,22 @@ class FunctionDecompiler {
       }
     }
 
-    // A Vector name read as a Real stands for its first component.
+    // A Vector name read as a Real stands for its first component. An anonymous vector
+    // constant has no component names: its first component is the Real constant held in
+    // the same slot, so the component keeps the constant's name and prints as its value.
     if (wanted == ValueType::Real && node->HasType(ValueType::Vector) && node->Precedence() == -1) {
       if (const auto* vector = dynamic_cast<const DefNode*>(node)) {
         DefNode* component = context_.Make<DefNode>(vector->index, Code(ValueType::Real));
         component->slot = vector->slot;
-        component->name = static_cast<int32_t>(context_.stringBlock.size());
-        context_.stringBlock += NameText(context_, vector->name);
-        context_.stringBlock += "_x";
-        context_.stringBlock.push_back('\0');
+        const std::string name = NameText(context_, vector->name);
+        if (name == image::kImmediateName) {
+          component->name = vector->name;
+        } else {
+          component->name = static_cast<int32_t>(context_.stringBlock.size());
+          context_.stringBlock += name;
+          context_.stringBlock += "_x";
+          context_.stringBlock.push_back('\0');
+        }
         return component;
       }
     }

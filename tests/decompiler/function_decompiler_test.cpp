@@ -114,6 +114,23 @@ TEST_F(WorkedExampleTest, ReturnOfAVectorReadsItsFirstComponent) {
   EXPECT_EQ(BodyLines(g), (Lines{"  return v_x;", "  exit;"}));
 }
 
+// An anonymous vector constant has no component names: read as a Real it is its first
+// component, printed as a value that compiles again.
+TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
+  uint16_t c = builder.AddRealSlot(4.5f);
+  builder.AddRealSlot(2);
+  builder.AddRealSlot(3);
+  builder.Define(c, ValueType::Vector, "IMMEDIATE");
+  Begin(g);
+  Emit(Opcode::StoreReal, c, x);
+  Emit(Opcode::Return, c);
+  End();
+  const size_t stringsBefore = builder.strings.size();
+  ASSERT_EQ(Decompile(), -1);
+  EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return 4.5;"}));
+  EXPECT_EQ(context.stringBlock.size(), stringsBefore) << "no IMMEDIATE_x name is made";
+}
+
 TEST_F(WorkedExampleTest, UnusedCallStaysAStatementAndUsedOneBecomesAnOperand) {
   Begin(g);
   Emit(Opcode::StoreVector, x, 4);

@@ -20,11 +20,8 @@ TEST(ExampleRoundTrip, ExampleSurvivesTwoRoundTrips) {
   EXPECT_TRUE(RoundTrip(sources));
 }
 
-// A vector constant read where a real is wanted (a RETURN, a store into a REAL) comes back
-// from the decompiler as the made-up name IMMEDIATE_x, which does not compile. Disabled
-// until the decompiler writes the constant's first component instead; run it with
-// --gtest_also_run_disabled_tests.
-TEST(KnownFaults, DISABLED_VectorConstantReadAsRealRoundTrips) {
+// A vector constant read where a Real is wanted comes back as its first component.
+TEST(RoundTrip, VectorConstantReadAsReal) {
   FileMap sources = {{"a.qc",
                       "CODESYS 1;\n"
                       "VAR\n"
@@ -35,6 +32,7 @@ TEST(KnownFaults, DISABLED_VectorConstantReadAsRealRoundTrips) {
                       "  w : REAL;\n"
                       "VOID FUNCTION f();\n"
                       "{\n"
+                      "  x = [4 5 6];\n"
                       "  RETURN [1 2 3];\n"
                       "}\n"}};
   EXPECT_TRUE(RoundTrip(sources));
