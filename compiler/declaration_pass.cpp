@@ -25,10 +25,18 @@ bool EndsEmptyTopLevelGroup(TokenCode code) {
          code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
 }
 
-// Whether the current token may name the next declaration of a group.
-bool IsAllowedDeclarationName(const CompilerContext& context, DeclKind kind) {
+// Whether the current token may name the next declaration of a group. A name is
+// classified when it is read, one token ahead, so a name that the declaration before it
+// has just added to the table (v_x after v : VECTOR;) still arrives as a new name; it is
+// refused as the lexer would have refused it a moment later, instead of being declared
+// again under a name that keeps meaning the earlier symbol. Field names are not looked up
+// by the lexer while the field table is filled, so a field group keeps its rule: any new
+// name, the first declaration of a name being the one that counts.
+bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable& table,
+                              DeclKind kind) {
   const Token& token = context.lexer.Current();
-  if (token.code == TokenCode::TokNewName) return true;
+  if (token.code == TokenCode::TokNewName)
+    return kind == DeclKind::Field || !table.Contains(token.text);
   if (kind != DeclKind::Local) return false;
   switch (token.code) {
     case TokenCode::TokVariable:
@@ -209,7 +217,7 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
   if (kind != DeclKind::Local && EndsEmptyTopLevelGroup(lexer.Code())) return;
 
   do {
-    if (!IsAllowedDeclarationName(context, kind))
+    if (!IsAllowedDeclarationName(context, table, kind))
       context.ReportError("Nom de variable déjà utilisé");
     std::string name = lexer.Current().text;
     lexer.Expect(TokenCode::TokNone);

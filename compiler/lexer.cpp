@@ -73,11 +73,10 @@ void Lexer::OpenNextFile() {
   context_.ShowFileName();
   std::optional<std::string> content = context_.files.ReadFile(name);
   ++nextFileIndex_;
-  // The buffer belongs to the file: an error before its first line shows an empty line.
-  line_.clear();
-  position_ = 0;
+  // Until a line of the new file is read, the line buffer and the read position are
+  // those of the last line read, which an error report before the first line shows.
   if (!content) {
-    ++lineNumber_;  // the failed read of the first line
+    ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
   fileLines_ = SplitLines(*content);

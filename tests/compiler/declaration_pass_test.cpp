@@ -330,6 +330,10 @@ TEST_F(DeclarationPassTest, ErrorsOfTheDeclarations) {
       {p + "VAR 5", "Nom de variable déjà utilisé", 6},
       {p + "VAR sysv : REAL;", "Nom de variable déjà utilisé", 6},
       {p + "VAR x : REAL; start : REAL;", "Nom de variable déjà utilisé", 6},
+      // A name read one token ahead is new when read, but the table holds it by now.
+      {p + "VAR v : VECTOR; v_x : REAL;", "Nom de variable déjà utilisé", 6},
+      {p + "VAR v : VECTOR = [1 2 3]; SYSTEM; V_Z : REAL;", "Nom de variable déjà utilisé", 6},
+      {"CODESYS 1; VAR v : VECTOR; v_y : REAL; FUNCTION s;", "Nom de variable déjà utilisé", 1},
       {p + "VAR x REAL;", "Symbole inattendu", 6},
       {p + "VAR x : OBJECT = 5;", "Ne peut initialiser ce type de variable", 6},
       {p + "VAR x : PFUNC = 5;", "Ne peut initialiser ce type de variable", 6},
@@ -361,6 +365,37 @@ TEST_F(DeclarationPassTest, ErrorsOfTheDeclarations) {
     EXPECT_EQ(error.message, c.message) << c.source;
     EXPECT_EQ(error.lineNumber, c.line) << c.source;
   }
+}
+
+TEST_F(DeclarationPassTest, RedeclaredVectorComponentIsReportedAtItsName) {
+  CompileError error = DeclareError(std::string(kPrelude) + "VAR v : VECTOR; v_x : REAL;");
+  EXPECT_EQ(error.message, "Nom de variable déjà utilisé");
+  EXPECT_EQ(error.sourceLine, "VAR v : VECTOR; v_x : REAL;");
+  EXPECT_EQ(error.position, 20u);  // under the blank after v_x
+}
+
+TEST_F(DeclarationPassTest, FieldsAndGlobalsAreSeparateNameSpaces) {
+  // A global may take the name of a field declared before it, a field's components
+  // included, and the other way round for a local.
+  CompilerContext& context = Declare(std::string(kPrelude) +
+                                     "OBJDATA place : VECTOR; VAR place : REAL; place_x : STRING;");
+  EXPECT_EQ(Variable(context.globalTable, "place").type, ValueType::Real);
+  EXPECT_EQ(Variable(context.globalTable, "place_x").type, ValueType::String);
+  EXPECT_EQ(Variable(context.fieldTable, "place").type, ValueType::Vector);
+  EXPECT_EQ(Variable(context.fieldTable, "place_x").type, ValueType::Real);
+}
+
+TEST_F(DeclarationPassTest, ARepeatedFieldNameKeepsTheFirstField) {
+  // The lexer does not look field names up while the fields are declared: a repeated
+  // name is declared again, and the first field keeps the name.
+  CompilerContext& context =
+      Declare(std::string(kPrelude) + "OBJDATA hp : REAL; HP : VECTOR; hp_x : STRING;");
+  EXPECT_EQ(Variable(context.fieldTable, "hp").type, ValueType::Real);
+  EXPECT_EQ(Variable(context.fieldTable, "hp").slot, 33);
+  EXPECT_EQ(Variable(context.fieldTable, "hp_x").type, ValueType::Real);
+  EXPECT_EQ(Variable(context.fieldTable, "hp_x").slot, 35);
+  EXPECT_EQ(context.header.fieldSlotCount, 1 + 1 + 3 + 1);
+  EXPECT_EQ(context.fieldDefs.size(), 8u * (1 + 1 + 1 + 4 + 1));
 }
 
 TEST_F(DeclarationPassTest, NinthParameterIsReportedAtItsName) {
@@ -443,6 +478,8 @@ TEST_F(LocalDeclarationTest, LocalErrors) {
       {"VAR VAR a : REAL;", "Nom de variable déjà utilisé"},
       {"VAR a : REAL; a : VECTOR;", "Nom de variable déjà utilisé"},
       {"VAR v : VECTOR; x : REAL; V_X : REAL;", "Nom de variable déjà utilisé"},
+      {"VAR v : VECTOR; v_x : REAL;", "Nom de variable déjà utilisé"},
+      {"VAR v : VECTOR; sysv : REAL; v_z : VECTOR;", "Nom de variable déjà utilisé"},
       {"VAR a : REAL = 1;", "Ne peut initialiser cette variable"},
       {"VAR a : REAL; SYSTEM;", "SYSTEM non autorisé"},
   };

@@ -205,6 +205,23 @@ TEST(TrevaDriver, DirectoryNamedLikeASourceIsCountedAndFailsToBeRead) {
       << run.output;
 }
 
+TEST(TrevaDriver, EmptySourceAfterAnotherShowsTheLastLineRead) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.qc", kPrelude);
+  files.AddFile("b.qc", "");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 1);
+  // The report comes when b.qc has been opened and found empty: no line of b.qc was
+  // read, so the line number is 0 and the buffer still holds the last line of a.qc,
+  // with the read position at its end.
+  EXPECT_EQ(
+      run.output,
+      "Fichiers trouvés : 2\nPremière passe : analyse\n"
+      "\r        a.qc\r        b.qc" +
+          ErrorReport(0, "Erreur de lecture / fichier vide", "VOID FUNCTION start(); { }", 26));
+  EXPECT_FALSE(files.Exists("progs.dat"));
+}
+
 TEST(TrevaDriver, FailedWriteKeepsTheEarlierImage) {
   platform::MemoryFileSystem files;
   files.AddFile("a.qc", kPrelude);

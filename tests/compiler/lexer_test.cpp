@@ -331,11 +331,15 @@ TEST_F(LexerTest, FilesWithoutTokensCannotBeRead) {
     std::vector<std::pair<std::string, std::string>> files;
     int64_t line;
     std::string sourceLine;
+    size_t position;
   };
+  // Until a line of the empty file is read, the buffer and the read position are those
+  // of the last line read from the file before it.
   const Case cases[] = {
-      {{{"a.qc", ""}}, 0, ""},
-      {{{"a.qc", "   \n// note\n\b"}}, 3, "\b"},
-      {{{"a.qc", "a"}, {"b.qc", "\x1a a"}}, 0, ""},
+      {{{"a.qc", ""}}, 0, "", 0},
+      {{{"a.qc", "   \n// note\n\b"}}, 3, "\b", 1},
+      {{{"a.qc", "a"}, {"b.qc", "\x1a a"}}, 0, "a", 1},
+      {{{"a.qc", "a\nx = 1; // end"}, {"b.qc", ""}}, 0, "x = 1; // end", 13},
   };
   for (const Case& c : cases) {
     files_ = platform::MemoryFileSystem();
@@ -346,6 +350,7 @@ TEST_F(LexerTest, FilesWithoutTokensCannotBeRead) {
       EXPECT_EQ(error.message, "Erreur de lecture / fichier vide");
       EXPECT_EQ(error.lineNumber, c.line);
       EXPECT_EQ(error.sourceLine, c.sourceLine);
+      EXPECT_EQ(error.position, c.position);
     }
   }
 }
@@ -362,6 +367,24 @@ TEST_F(LexerTest, AFileThatCannotBeOpenedIsReportedOnLineOne) {
     EXPECT_EQ(error.lineNumber, 1);
     EXPECT_EQ(error.sourceLine, "");
     EXPECT_EQ(error.position, 0u);
+  }
+}
+
+TEST_F(LexerTest, AFileThatCannotBeOpenedAfterAnotherShowsTheLastLineRead) {
+  files_.AddFile("a.qc", "a\nb  ");
+  files_.AddDirectory("b.qc");
+  context_ =
+      std::make_unique<CompilerContext>(files_, console_, std::vector<std::string>{"a.qc", "b.qc"});
+  context_->lexer.Reset();
+  context_->lexer.Expect(TokenCode::TokNone);
+  try {
+    context_->lexer.Expect(TokenCode::TokNone);
+    FAIL();
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.message, "Erreur de lecture / fichier vide");
+    EXPECT_EQ(error.lineNumber, 1);
+    EXPECT_EQ(error.sourceLine, "b  ");
+    EXPECT_EQ(error.position, 3u);
   }
 }
 
