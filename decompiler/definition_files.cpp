@@ -58,6 +58,12 @@ class SystemFields {
   std::unordered_set<uint32_t> slots_;
 };
 
+// Writes the writer's console line and creates its file.
+void StartFile(SolviContext& context, std::string_view consoleLine, const std::string& fileName) {
+  context.console.WriteLine(consoleLine);
+  context.OpenOutput(fileName);
+}
+
 // Writes the declaration of a field record through the writer's own field node.
 int DeclareField(SolviContext& context, DefNode& fieldNode, const image::DefRecord& record) {
   fieldNode.type = record.type;
@@ -69,22 +75,31 @@ int DeclareField(SolviContext& context, DefNode& fieldNode, const image::DefReco
   return slots;
 }
 
+// Writes one declaration line per field record of block 3 (record 0 is not read), through
+// a field node of the writer's own. The three component records that follow a Vector are
+// passed over: among the system fields only after a Vector that was written, among the
+// user's fields after every Vector, written or not.
+enum class FieldKind { System, User };
+void WriteFieldDeclarations(SolviContext& context, FieldKind kind) {
+  const SystemFields systemFields(context);
+  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
+  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
+  for (int64_t i = 1; i < fieldCount; ++i) {
+    const image::DefRecord record = context.ReadFieldDef(i);
+    const bool written = systemFields.Contains(record) == (kind == FieldKind::System);
+    const int slots = written ? DeclareField(context, *fieldNode, record) : 0;
+    if (kind == FieldKind::System ? slots == 3 : IsType(record.type, ValueType::Vector)) i += 3;
+  }
+}
+
 }  // namespace
 
 bool IsSystemField(const SolviContext& context, const image::DefRecord& record) {
-  const size_t end = SlotEnd(context, context.endSysFields);
-  for (size_t j = size_t{context.endSysGlobals} + 1; j < end; ++j) {
-    const ExprNode* node = context.defIndex[j];
-    if (node != nullptr && IsType(node->type, ValueType::PObjData) &&
-        context.globalValues[j] == record.slot)
-      return true;
-  }
-  return false;
+  return SystemFields(context).Contains(record);
 }
 
 void WriteSystemFile(SolviContext& context) {
-  context.console.WriteLine("Définition des variables systèmes (!DATASYS.QC)");
-  context.OpenOutput("!DATASYS.QC");
+  StartFile(context, "Définition des variables systèmes (!DATASYS.QC)", "!DATASYS.QC");
   context.WriteLine("CodeSys " + std::to_string(context.header.codesysNumber) + ";");
   context.WriteLine();
   context.WriteLine("Var  // Variables systèmes");
@@ -117,20 +132,12 @@ void WriteSystemFile(SolviContext& context) {
   context.WriteLine();
   context.WriteLine("Objdata  // Champs systèmes");
   context.WriteLine();
-  const SystemFields systemFields(context);
-  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
-  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
-  for (int64_t i = 1; i < fieldCount; ++i) {
-    image::DefRecord record = context.ReadFieldDef(i);
-    if (!systemFields.Contains(record)) continue;
-    if (DeclareField(context, *fieldNode, record) == 3) i += 3;
-  }
+  WriteFieldDeclarations(context, FieldKind::System);
   context.CloseOutput();
 }
 
 void WriteGlobalsFile(SolviContext& context) {
-  context.console.WriteLine("Définition des variables globales (!GLOBALS.QC)");
-  context.OpenOutput("!GLOBALS.QC");
+  StartFile(context, "Définition des variables globales (!GLOBALS.QC)", "!GLOBALS.QC");
   context.WriteLine("var");
   context.WriteLine();
 
@@ -179,19 +186,11 @@ void WriteGlobalsFile(SolviContext& context) {
 }
 
 void WriteFieldsFile(SolviContext& context) {
-  context.console.WriteLine("Définition des variables d'objet (!OBJDATA.QC)");
-  context.OpenOutput("!OBJDATA.QC");
+  StartFile(context, "Définition des variables d'objet (!OBJDATA.QC)", "!OBJDATA.QC");
   context.WriteLine("objdata");
   context.WriteLine();
 
-  const SystemFields systemFields(context);
-  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
-  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
-  for (int64_t i = 1; i < fieldCount; ++i) {
-    image::DefRecord record = context.ReadFieldDef(i);
-    if (!systemFields.Contains(record)) DeclareField(context, *fieldNode, record);
-    if (IsType(record.type, ValueType::Vector)) i += 3;
-  }
+  WriteFieldDeclarations(context, FieldKind::User);
   context.CloseOutput();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decompiler/solvi_context.h"
+#include "decompiler/text_render.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -47,6 +48,7 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
       context.console.WriteLine(kUsage);
       throw SolviExit{0};
     }
+    // The path is taken whole: cutting a long path would name another file.
     context.imageName = args[0];
   }
 
@@ -72,6 +74,11 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
     const char* start = reinterpret_cast<const char*>(BlockStart(context, image::kStringBlock));
     context.stringBlock.assign(start, static_cast<size_t>(stringBytes));
   }
+  // The names of the functions and of their source files are read later, while the
+  // output files are written; one outside the string block is refused now.
+  for (const image::FunctionRecord& function : context.functionList)
+    for (int32_t offset : {function.nameOffset, function.sourceFileOffset})
+      if (!IsTextOffset(context, offset)) StopAtTextOffset(context, offset);
 
   // Global values and the slot index.
   const int32_t slotCount = header.blockCount[image::kGlobalValueBlock];
@@ -96,6 +103,7 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
       else
         context.endSysFields = record.slot;
     } else if (context.defIndex[record.slot] == nullptr) {
+      if (!IsTextOffset(context, record.nameOffset)) StopAtTextOffset(context, record.nameOffset);
       DefNode* node = context.Make<DefNode>(-1, record.type);
       node->flags = record.flags;
       node->slot = record.slot;

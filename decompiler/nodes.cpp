@@ -28,14 +28,14 @@ int PrecedenceOf(const ExprNode* node) {
   return node != nullptr ? node->Precedence() : -1;
 }
 
-void PrintNode(SolviContext& context, const ExprNode* node) {
-  if (node != nullptr) node->Print(context);
+void AddText(PrintParts& parts, std::string_view text) {
+  parts.push_back(PrintPart{text, nullptr});
 }
 
-void PrintInParentheses(SolviContext& context, const ExprNode* node, bool parenthesised) {
-  if (parenthesised) context.Write("(");
-  PrintNode(context, node);
-  if (parenthesised) context.Write(")");
+void AddOperand(PrintParts& parts, const ExprNode* node, bool parenthesised = false) {
+  if (parenthesised) AddText(parts, "(");
+  if (node != nullptr) parts.push_back(PrintPart{{}, node});
+  if (parenthesised) AddText(parts, ")");
 }
 
 void WriteIndent(SolviContext& context) {
@@ -48,6 +48,22 @@ int ExprNode::Declare(SolviContext& context) {
   context.Stop("Erreur interne : déclaration d'un élément qui n'est pas une variable");
 }
 
+void ExprNode::Print(SolviContext& context) const {
+  PrintParts pending{PrintPart{{}, this}};
+  PrintParts parts;
+  while (!pending.empty()) {
+    const PrintPart part = pending.back();
+    pending.pop_back();
+    if (part.node == nullptr) {
+      context.Write(part.text);
+      continue;
+    }
+    parts.clear();
+    part.node->Expand(context, parts);
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  }
+}
+
 int DefNode::Declare(SolviContext& context) {
   context.Write(NameText(context, name));
   context.Write(" : ");
@@ -56,7 +72,7 @@ int DefNode::Declare(SolviContext& context) {
   return HasType(image::ValueType::Vector) ? 3 : 1;
 }
 
-void DefNode::Print(SolviContext& context) const {
+void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
   std::string text = NameText(context, name);
   if (text.size() > kPrintedNameLength) text.resize(kPrintedNameLength);
   if (text == image::kImmediateName) {
@@ -92,49 +108,47 @@ void DefNode::Print(SolviContext& context) const {
   }
 }
 
-void BinaryNode::Print(SolviContext& context) const {
+void BinaryNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
   const int own = Precedence();
   const int leftPrecedence = PrecedenceOf(left);
   const int rightPrecedence = PrecedenceOf(right);
   const bool isAssignment = op == image::kAssignmentOperator;
   // Operators group to the left, the assignment to the right.
-  PrintInParentheses(context, left,
-                     own < leftPrecedence || (own == leftPrecedence && isAssignment));
-  context.Write(image::OperatorSpelling(op));
-  PrintInParentheses(context, right,
-                     own < rightPrecedence || (own == rightPrecedence && !isAssignment));
+  AddOperand(parts, left, own < leftPrecedence || (own == leftPrecedence && isAssignment));
+  AddText(parts, image::OperatorSpelling(op));
+  AddOperand(parts, right, own < rightPrecedence || (own == rightPrecedence && !isAssignment));
 }
 
 int BinaryNode::Precedence() const {
   return image::OperatorPrecedence(op);
 }
 
-void NotNode::Print(SolviContext& context) const {
+void NotNode::Expand(SolviContext& context, PrintParts& parts) const {
   context.Write("!");
-  PrintInParentheses(context, operand, PrecedenceOf(operand) > 0);
+  AddOperand(parts, operand, PrecedenceOf(operand) > 0);
 }
 
-void CallNode::Print(SolviContext& context) const {
-  PrintInParentheses(context, callee, PrecedenceOf(callee) > 10);
-  context.Write("(");
+void CallNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
+  AddOperand(parts, callee, PrecedenceOf(callee) > 10);
+  AddText(parts, "(");
   const int count = argumentCount < 0 ? 0 : std::min<int>(argumentCount, arguments.size());
   for (int i = 0; i < count; ++i) {
-    if (i > 0) context.Write(", ");
-    PrintNode(context, arguments[static_cast<size_t>(i)]);
+    if (i > 0) AddText(parts, ", ");
+    AddOperand(parts, arguments[static_cast<size_t>(i)]);
   }
-  context.Write(")");
+  AddText(parts, ")");
 }
 
-void ReturnNode::Print(SolviContext& context) const {
+void ReturnNode::Expand(SolviContext& context, PrintParts& parts) const {
   if (value == nullptr) {
     context.Write("exit");
     return;
   }
   context.Write("return ");
-  value->Print(context);
+  AddOperand(parts, value);
 }
 
-void SharpNode::Print(SolviContext& context) const {
+void SharpNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
   if (function < 0 || static_cast<size_t>(function) >= context.functionList.size())
     context.Stop("Image invalide : numéro de fonction hors bornes");
   context.Write("#");
@@ -143,19 +157,22 @@ void SharpNode::Print(SolviContext& context) const {
   context.Write(NameText(context, context.functionList[static_cast<size_t>(function)].nameOffset));
 }
 
-void OpenNode::Print(SolviContext& context) const {
+// The printing of the operands that follow changes neither the indentation nor the
+// end-of-statement flag, so both are set here, before them.
+void OpenNode::Expand(SolviContext& context, PrintParts& parts) const {
   if (condition == nullptr) {
     context.WriteLine("do {");
   } else {
     context.Write(isWhile ? "while (" : "if (");
-    condition->Print(context);
-    context.WriteLine(") {");
+    AddOperand(parts, condition);
+    AddText(parts, ") {");
+    AddText(parts, SolviContext::kLineEnd);
   }
   context.endWithSemicolon = false;
   context.indent += 2;
 }
 
-void CloseNode::Print(SolviContext& context) const {
+void CloseNode::Expand(SolviContext& context, PrintParts& parts) const {
   context.indent = context.indent >= 2 ? context.indent - 2 : 0;
   if (isElse) {
     context.WriteLine("}");
@@ -166,8 +183,9 @@ void CloseNode::Print(SolviContext& context) const {
     context.WriteLine("}");
   } else {
     context.Write("} while (");
-    condition->Print(context);
-    context.WriteLine(");");
+    AddOperand(parts, condition);
+    AddText(parts, ");");
+    AddText(parts, SolviContext::kLineEnd);
   }
   context.endWithSemicolon = false;
 }

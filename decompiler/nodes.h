@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "image/value_type.h"
 
@@ -13,6 +15,16 @@ class SolviContext;
 // Flags value of every node made by a constructor, and of a declared definition node.
 inline constexpr uint8_t kDeclaredMark = 117;
 
+class ExprNode;
+
+// One piece of a node's text still to be written: a fixed text, or an operand (when
+// `node` is set), which is printed in its turn.
+struct PrintPart {
+  std::string_view text;
+  const ExprNode* node = nullptr;
+};
+using PrintParts = std::vector<PrintPart>;
+
 class ExprNode {
  public:
   ExprNode(int32_t index, uint8_t type) : index(index), type(type), flags(kDeclaredMark) {}
@@ -21,8 +33,10 @@ class ExprNode {
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
   // DefNode can be declared; on any other kind the run stops with a message (exit 1).
   virtual int Declare(SolviContext& context);
-  // Writes the node as source text to the output file.
-  virtual void Print(SolviContext& context) const = 0;
+  // Writes the node as source text to the output file. Operands are printed from a
+  // list of pending parts rather than by recursion, so that an expression of any depth
+  // prints without exhausting the call stack.
+  void Print(SolviContext& context) const;
   // -1 names and constants, 0 calls, negations and statements, else the operator's.
   virtual int Precedence() const { return 0; }
 
@@ -31,81 +45,101 @@ class ExprNode {
   int32_t index;  // position of the statement that made it in its function; -1 for loaded
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)
   uint8_t flags;
+
+ protected:
+  // Writes the start of the node's text and appends, in order, the parts that follow it.
+  virtual void Expand(SolviContext& context, PrintParts& parts) const = 0;
 };
 
 class DefNode : public ExprNode {
  public:
   DefNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
   int Declare(SolviContext& context) override;
-  void Print(SolviContext& context) const override;
   int Precedence() const override { return -1; }
 
   uint16_t slot = 0;
   int32_t name = 0;  // string-block offset
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class BinaryNode : public ExprNode {
  public:
   BinaryNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
   int Precedence() const override;
 
   ExprNode* left = nullptr;
   ExprNode* right = nullptr;
   int op = 0;  // OperatorIndex; 0 = assignment
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class NotNode : public ExprNode {
  public:
   NotNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   ExprNode* operand = nullptr;
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class CallNode : public ExprNode {
  public:
   CallNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   int argumentCount = 0;
   ExprNode* callee = nullptr;
   std::array<ExprNode*, 8> arguments{};
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class ReturnNode : public ExprNode {
  public:
   ReturnNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   ExprNode* value = nullptr;  // none for exit
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class SharpNode : public ExprNode {
  public:
   SharpNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   float number = 0.0f;
   int32_t function = 0;  // position in FunctionList (checked when the node is made)
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class OpenNode : public ExprNode {
  public:
   OpenNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   ExprNode* condition = nullptr;  // none: "do {"
   bool isWhile = false;
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 class CloseNode : public ExprNode {
  public:
   CloseNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
-  void Print(SolviContext& context) const override;
 
   ExprNode* condition = nullptr;  // set: "} while (...);"
   bool isElse = false;
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
 // Writes one statement of a body: the indentation, the node, and ";" with a line break

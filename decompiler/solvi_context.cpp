@@ -15,25 +15,24 @@ void SolviContext::OpenOutput(const std::string& name) {
 
 void SolviContext::CloseOutput() {
   outFileOpen = false;
-  if (!files.WriteFile(outFileName, outFile))
-    Stop("Erreur d'écriture du fichier " + outFileName);
+  if (!files.WriteFile(outFileName, outFile)) Stop("Erreur d'écriture du fichier " + outFileName);
   outFile.clear();
 }
 
+const uint8_t* SolviContext::RecordAt(int block, int64_t index, std::string_view message) {
+  if (index < 0 || index >= header.blockCount[block]) Stop(message);
+  return imageBytes.data() + static_cast<size_t>(header.blockOffset[block]) +
+         static_cast<size_t>(index) * static_cast<size_t>(image::BlockElementSize(block));
+}
+
 image::StatementRecord SolviContext::ReadStatement(int64_t index) {
-  if (index < 0 || index >= header.blockCount[image::kStatementBlock])
-    Stop("Image invalide : instruction hors du bloc 1");
-  size_t at = static_cast<size_t>(header.blockOffset[image::kStatementBlock]) +
-              static_cast<size_t>(index) * image::kStatementSize;
-  return image::DecodeStatement(imageBytes.data() + at);
+  return image::DecodeStatement(
+      RecordAt(image::kStatementBlock, index, "Image invalide : instruction hors du bloc 1"));
 }
 
 image::DefRecord SolviContext::ReadFieldDef(int64_t index) {
-  if (index < 0 || index >= header.blockCount[image::kFieldDefBlock])
-    Stop("Image invalide : définition de champ hors du bloc 3");
-  size_t at = static_cast<size_t>(header.blockOffset[image::kFieldDefBlock]) +
-              static_cast<size_t>(index) * image::kDefRecordSize;
-  return image::DecodeDefRecord(imageBytes.data() + at);
+  return image::DecodeDefRecord(RecordAt(image::kFieldDefBlock, index,
+                                         "Image invalide : définition de champ hors du bloc 3"));
 }
 
 }  // namespace solvi

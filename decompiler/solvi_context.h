@@ -48,7 +48,7 @@ class SolviContext {
   std::string outFileName;
   std::string outFile;  // contents of the open output file
   bool outFileOpen = false;
-  int indent = 0;       // current indentation in blanks
+  int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
 
   // Makes a node that lives until the end of the run.
@@ -65,10 +65,12 @@ class SolviContext {
 
   // Output files: created (replacing any file of that name) in the current directory.
   void OpenOutput(const std::string& name);
+  // Every line of an output file ends with a carriage return and a line feed.
+  static constexpr std::string_view kLineEnd = "\r\n";
   void Write(std::string_view text) { outFile.append(text); }
   void WriteLine(std::string_view text = {}) {
     outFile.append(text);
-    outFile.append("\r\n");
+    outFile.append(kLineEnd);
   }
   // Writes the file; a failure stops the run with a message and exit code 1.
   void CloseOutput();
@@ -80,6 +82,9 @@ class SolviContext {
   image::DefRecord ReadFieldDef(int64_t index);
 
  private:
+  // The bytes of record index of a block; an index outside the block stops the run.
+  const uint8_t* RecordAt(int block, int64_t index, std::string_view message);
+
   std::vector<std::unique_ptr<ExprNode>> nodes_;
 };
 

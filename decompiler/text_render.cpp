@@ -17,11 +17,12 @@ constexpr std::string_view kBadCharacter = "  Erreur : chaîne contenant un cara
 constexpr size_t kNameBytes = 256;
 constexpr size_t kLiteralBytes = 1024;
 
-// The bytes of the string block from offset on, at most limit of them. An offset outside
-// the block gives nothing; a text that runs to the end of the block ends there.
-std::string_view BlockBytes(const SolviContext& context, int32_t offset, size_t limit) {
+// The bytes of the string block from offset on, at most limit of them; a text that runs
+// to the end of the block ends there. An offset outside the block stops the run.
+std::string_view BlockBytes(SolviContext& context, int32_t offset, size_t limit) {
+  if (!IsTextOffset(context, offset)) StopAtTextOffset(context, offset);
   const std::string& block = context.stringBlock;
-  if (offset < 0 || static_cast<size_t>(offset) >= block.size()) return {};
+  if (static_cast<size_t>(offset) >= block.size()) return {};  // offset 0 of an empty block
   std::string_view rest(block.data() + offset, block.size() - static_cast<size_t>(offset));
   return rest.substr(0, limit);
 }
@@ -32,6 +33,15 @@ bool IsRecognised(unsigned char c) {
 }
 
 }  // namespace
+
+bool IsTextOffset(const SolviContext& context, int32_t offset) {
+  return offset == 0 || (offset > 0 && static_cast<size_t>(offset) < context.stringBlock.size());
+}
+
+void StopAtTextOffset(SolviContext& context, int32_t offset) {
+  context.Stop("Image invalide : texte à la position " + std::to_string(offset) +
+               " hors du bloc des chaînes");
+}
 
 std::string NameText(SolviContext& context, int32_t offset) {
   std::string_view bytes = BlockBytes(context, offset, kNameBytes);

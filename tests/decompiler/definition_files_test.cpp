@@ -335,6 +335,28 @@ TEST_F(DefinitionFilesTest, IsSystemFieldComparesTheWholeCell) {
   }
 }
 
+// The value of a String global is a text offset: one outside the string block stops the
+// run with a message and exit code 1 instead of being read as an empty text.
+TEST_F(DefinitionFilesTest, StringValueOutsideTheStringBlockStopsTheRun) {
+  ImageBuilder b;
+  b.Define(b.AddSlot(), ValueType::Void, "end_sys_globals", kSystem);
+  b.Define(b.AddSlot(), ValueType::Void, "end_sys_fields", kSystem);
+  b.Define(b.AddSlot(4000), ValueType::String, "title");
+  Load(b.Build());
+  WriteSystemFile(context_);
+  try {
+    WriteGlobalsFile(context_);
+    ADD_FAILURE() << "the globals file was written";
+  } catch (const SolviExit& exit) {
+    EXPECT_EQ(exit.exitCode, 1);
+  }
+  EXPECT_EQ(out_.str(),
+            "Définition des variables systèmes (!DATASYS.QC)\n"
+            "Définition des variables globales (!GLOBALS.QC)\n"
+            "Image invalide : texte à la position 4000 hors du bloc des chaînes\n");
+  EXPECT_EQ(File("!GLOBALS.QC"), "(missing)");
+}
+
 TEST_F(DefinitionFilesTest, FailedWriteStopsTheRun) {
   Load(std::string(60, '\0'));
   files_.FailWritesTo("!GLOBALS.QC");

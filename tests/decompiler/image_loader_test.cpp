@@ -190,6 +190,64 @@ TEST_F(LoaderTest, DefinitionOutsideTheGlobalSlotsIsRefused) {
   EXPECT_EQ(Output(), "Variable hors bornes\n");
 }
 
+// Names that the run reads later must designate texts of the string block: offset 0 (the
+// empty text) or a byte of block 5. A definition that loses to an earlier one of its slot
+// is never read, so its name is not looked at.
+TEST_F(LoaderTest, NameOffsetsOutsideTheStringBlockAreRefused) {
+  struct Case {
+    const char* name;
+    int32_t definitionName;  // offset of the name of the definition of slot 28
+    int32_t functionName;
+    int32_t sourceFile;
+    const char* message;  // nullptr: loads
+  };
+  const int32_t kEnd = 12;  // size of the string block: "\0\0IMMEDIATE\0"
+  const Case cases[] = {
+      {"all inside", 2, kEnd - 1, 0, nullptr},
+      {"definition name at the end", kEnd, 0, 0, "Image invalide : texte à la position 12"},
+      {"negative definition name", -7, 0, 0, "Image invalide : texte à la position -7"},
+      {"function name beyond", 2, 5000, 0, "Image invalide : texte à la position 5000"},
+      {"source file beyond", 2, 0, kEnd, "Image invalide : texte à la position 12"},
+  };
+  for (const Case& c : cases) {
+    ImageBuilder builder;
+    ASSERT_EQ(builder.strings.size(), static_cast<size_t>(kEnd));
+    uint16_t slot = builder.AddSlot();
+    builder.globalDefs.push_back(image::DefRecord{2, 0, slot, c.definitionName});
+    builder.globalDefs.push_back(image::DefRecord{2, 0, slot, 99999});  // never read
+    builder.functions.push_back(image::FunctionRecord{1, 0, 0, 0, c.functionName, c.sourceFile});
+    platform::MemoryFileSystem caseFiles;
+    caseFiles.AddFile("progs.dat", builder.Build());
+    std::ostringstream caseOut;
+    platform::Console caseConsole(caseOut, false);
+    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
+    solvi::SolviContext caseContext(caseEnvironment);
+    int code = -1;
+    try {
+      LoadImage(caseContext, {});
+    } catch (const solvi::SolviExit& exit) {
+      code = exit.exitCode;
+    }
+    if (c.message == nullptr) {
+      EXPECT_EQ(code, -1) << c.name << ": " << caseOut.str();
+    } else {
+      EXPECT_EQ(code, 1) << c.name;
+      EXPECT_EQ(caseOut.str(), std::string(c.message) + " hors du bloc des chaînes\n") << c.name;
+    }
+  }
+}
+
+// The path is used whole, however long: it is never cut to a shorter, other path.
+TEST_F(LoaderTest, LongImagePathIsUsedWhole) {
+  const std::string path = std::string(300, 'd') + "/progs.dat";
+  EXPECT_EQ(Load({path}), 1);
+  EXPECT_EQ(Output(), path + " non trouvé.\n");
+  ImageBuilder builder;
+  files.AddFile(path, builder.Build());
+  EXPECT_EQ(Load({path}), -1);
+  EXPECT_EQ(context.imageName, path);
+}
+
 // Images whose header describes blocks that the file does not hold.
 TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
   struct Case {

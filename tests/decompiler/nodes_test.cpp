@@ -357,6 +357,42 @@ TEST_F(NodesTest, IndentationNeverGoesBelowZero) {
   EXPECT_EQ(context_.outFile, "}\r\n }\r\n");
 }
 
+// An expression of any depth prints: a source line may hold any number of operators, and a
+// hostile image any chain of statements, so printing must not depend on the call stack.
+TEST_F(NodesTest, DeepExpressionsPrintWhole) {
+  constexpr int kDepth = 100000;
+  DefNode* a = Def("a");
+  DefNode* b = Def("b");
+
+  // a + b + b + ... groups to the left: no parentheses.
+  ExprNode* sum = a;
+  for (int i = 0; i < kDepth; ++i) sum = Bin(sum, kAdd, b);
+  std::string expected = "a";
+  for (int i = 0; i < kDepth; ++i) expected += " + b";
+  EXPECT_EQ(Printed(sum), expected);
+
+  // a - (a - (a - ... b)): each right operand of the same level keeps its parentheses.
+  ExprNode* difference = b;
+  for (int i = 0; i < kDepth; ++i) difference = Bin(a, kSub, difference);
+  expected.clear();
+  for (int i = 0; i < kDepth - 1; ++i) expected += "a - (";
+  expected += "a - b" + std::string(kDepth - 1, ')');
+  EXPECT_EQ(Printed(difference), expected);
+
+  // !!!...a inside a return statement, and a call nested in its own first argument.
+  ExprNode* negation = a;
+  for (int i = 0; i < kDepth; ++i) negation = Not(negation);
+  EXPECT_EQ(Body({Return(negation)}), "{\r\n  return " + std::string(kDepth, '!') + "a;\r\n}\r\n");
+  ExprNode* call = a;
+  DefNode* f = Def("f", ValueType::PFunc);
+  for (int i = 0; i < kDepth; ++i) call = Call(f, {call, b});
+  expected.clear();
+  for (int i = 0; i < kDepth; ++i) expected += "f(";
+  expected += "a";
+  for (int i = 0; i < kDepth; ++i) expected += ", b)";
+  EXPECT_EQ(Printed(call), expected);
+}
+
 TEST_F(NodesTest, DeepNestingHasNoLimit) {
   DefNode* x = Def("x");
   context_.outFile.clear();

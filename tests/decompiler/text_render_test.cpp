@@ -123,20 +123,43 @@ TEST_F(TextRenderTest, NameTextBounds) {
   EXPECT_EQ(CountOf(Console(), kTooLong), 2u);
 }
 
-TEST_F(TextRenderTest, NameTextNeverReadsOutsideTheBlock) {
+// An offset that designates no byte of the string block stops the run with a message and
+// exit code 1; offset 0 is the empty text even in an empty block.
+TEST_F(TextRenderTest, OffsetsOutsideTheBlockStopTheRun) {
   const int32_t size = static_cast<int32_t>(context_.stringBlock.size());
-  EXPECT_EQ(NameText(context_, size), "");
-  EXPECT_EQ(NameText(context_, size + 1000), "");
-  EXPECT_EQ(NameText(context_, -1), "");
-  EXPECT_EQ(NameText(context_, std::numeric_limits<int32_t>::min()), "");
-  EXPECT_EQ(NameText(context_, std::numeric_limits<int32_t>::max()), "");
-  // A text that reaches the end of the block ends there.
-  context_.stringBlock += "tail";
+  const int32_t offsets[] = {size, size + 1000, -1, std::numeric_limits<int32_t>::min(),
+                             std::numeric_limits<int32_t>::max()};
+  for (int32_t offset : offsets) {
+    const std::string message = "Image invalide : texte à la position " + std::to_string(offset) +
+                                " hors du bloc des chaînes\n";
+    for (bool literal : {false, true}) {
+      out_.str("");
+      context_.outFile.clear();
+      int code = -1;
+      try {
+        if (literal)
+          WriteLiteral(context_, offset);
+        else
+          NameText(context_, offset);
+      } catch (const SolviExit& exit) {
+        code = exit.exitCode;
+      }
+      EXPECT_EQ(code, 1) << offset;
+      EXPECT_EQ(Console(), message) << offset;
+      EXPECT_EQ(context_.outFile, "") << offset;
+    }
+  }
+  context_.stringBlock.clear();
+  EXPECT_EQ(NameText(context_, 0), "");
+  EXPECT_EQ(Literal(0), "");
+}
+
+TEST_F(TextRenderTest, NameTextEndsAtTheEndOfTheBlock) {
+  const int32_t size = static_cast<int32_t>(context_.stringBlock.size());
+  context_.stringBlock += "tail";  // no zero byte before the end of the block
   EXPECT_EQ(NameText(context_, size), "tail");
   EXPECT_EQ(NameText(context_, size + 2), "il");
   EXPECT_EQ(Console(), "");
-  context_.stringBlock.clear();
-  EXPECT_EQ(NameText(context_, 0), "");
 }
 
 TEST_F(TextRenderTest, WriteLiteralCharacterClasses) {
@@ -183,11 +206,8 @@ TEST_F(TextRenderTest, WriteLiteralLengthBounds) {
   EXPECT_EQ(Console(), kTooLong);
 }
 
-TEST_F(TextRenderTest, WriteLiteralNeverReadsOutsideTheBlock) {
+TEST_F(TextRenderTest, WriteLiteralEndsAtTheEndOfTheBlock) {
   const int32_t size = static_cast<int32_t>(context_.stringBlock.size());
-  EXPECT_EQ(Literal(size), "");
-  EXPECT_EQ(Literal(-5), "");
-  EXPECT_EQ(Literal(std::numeric_limits<int32_t>::max()), "");
   context_.stringBlock += "end\n";  // no zero byte before the end of the block
   EXPECT_EQ(Literal(size), "end|");
   EXPECT_EQ(Console(), "");
