@@ -32,6 +32,16 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The permissions that a file written at path gets: those of the file it replaces, or
+// what creating a new file would give under the process's umask.
+mode_t NewFileMode(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 std::vector<std::string> DiskFileSystem::ListCurrentDirectory() {
@@ -87,7 +97,7 @@ bool DiskFileSystem::ReplaceFileAtomically(const std::string& path, std::string_
   int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
+  if (ok && ::fchmod(fd, NewFileMode(path)) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(name.data());

@@ -1,0 +1,116 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed afterwards.
+class DiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "platform-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+  }
+  size_t EntryCount() const {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+
+  fs::path dir;
+  platform::DiskFileSystem files;
+};
+
+TEST_F(DiskTest, ReplacingKeepsThePermissionsOfTheFileReplaced) {
+  ASSERT_TRUE(files.WriteFile(Path("image"), "old"));
+  fs::permissions(Path("image"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("image"), "new"));
+  EXPECT_EQ(Read("image"), "new");
+  EXPECT_EQ(fs::status(Path("image")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+}
+
+TEST_F(DiskTest, ANewFileFollowsTheUmask) {
+  mode_t old = ::umask(027);
+  bool ok = files.ReplaceFileAtomically(Path("image"), "bytes");
+  ::umask(old);
+  ASSERT_TRUE(ok);
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("image").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(DiskTest, AFailedReplacementLeavesNothingBehind) {
+  EXPECT_FALSE(files.ReplaceFileAtomically(Path("missing/image"), "bytes"));
+  fs::create_directory(Path("taken"));
+  EXPECT_FALSE(files.ReplaceFileAtomically(Path("taken"), "bytes"));
+  EXPECT_TRUE(fs::is_directory(Path("taken")));
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(DiskTest, ReadingAndListing) {
+  ASSERT_TRUE(files.WriteFile(Path("a.qc"), std::string("x\0y", 3)));
+  fs::create_directory(Path("OLD.QC"));
+  EXPECT_EQ(files.ReadFile(Path("a.qc")), std::string("x\0y", 3));
+  EXPECT_FALSE(files.ReadFile(Path("OLD.QC")).has_value()) << "a directory cannot be read";
+  EXPECT_FALSE(files.ReadFile(Path("none")).has_value());
+
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::vector<std::string> names = files.ListCurrentDirectory();
+  fs::current_path(previous);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLD.QC", "a.qc"}));
+}
+
+TEST(MemoryFiles, WritesReadsAndFailures) {
+  platform::MemoryFileSystem files;
+  files.AddDirectory("OLD.QC");
+  files.FailWritesTo("full");
+  EXPECT_TRUE(files.WriteFile("a", "1"));
+  EXPECT_FALSE(files.WriteFile("full", "1"));
+  EXPECT_FALSE(files.WriteFile("OLD.QC", "1"));
+  EXPECT_FALSE(files.ReadFile("OLD.QC").has_value());
+  EXPECT_EQ(files.ReadFile("a"), "1");
+  files.AddFile("sub/b", "2");
+  std::vector<std::string> names = files.ListCurrentDirectory();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLD.QC", "a"}));
+}
+
+TEST(ConsoleOutput, ClearingTheRowOnlyOnATerminal) {
+  std::ostringstream terminal, pipe;
+  platform::Console onTerminal(terminal, true), onPipe(pipe, false);
+  for (platform::Console* console : {&onTerminal, &onPipe}) {
+    console->Write("abc");
+    console->MoveToColumnOne();
+    console->ClearToEndOfRow();
+    console->WriteLine("d");
+  }
+  EXPECT_EQ(terminal.str(), "abc\r\x1b[Kd\n");
+  EXPECT_EQ(pipe.str(), "abc\rd\n");
+}
+
+}  // namespace
