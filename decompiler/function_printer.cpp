@@ -20,9 +20,53 @@ DefNode* FrameNode(SolviContext& context, int64_t slot) {
   return dynamic_cast<DefNode*>(context.defIndex[static_cast<size_t>(slot)]);
 }
 
+// Whether the "var" section declares the slot when it reaches it.
+bool IsDeclarable(SolviContext& context, int64_t slot) {
+  const DefNode* node = FrameNode(context, slot);
+  return node != nullptr && node->flags != kDeclaredMark &&
+         context.globalValues[static_cast<size_t>(slot)] == 0;
+}
+
+// The frame of a function: its first slot and the end of its "var" section, which stops at
+// the last global slot (slots beyond it have no node).
+struct Frame {
+  int64_t first;
+  int64_t end;
+};
+
+Frame FrameOf(const SolviContext& context, const image::FunctionRecord& function) {
+  const int64_t first = static_cast<uint16_t>(function.firstLocalSlot);
+  const int64_t limit = first + function.localSlotCount;
+  return Frame{first, std::min<int64_t>(limit, static_cast<int64_t>(context.defIndex.size()))};
+}
+
 }  // namespace
 
+DeclarableSlots::DeclarableSlots(SolviContext& context, int64_t from, int64_t to)
+    : context_(context) {
+  const int64_t end = std::min<int64_t>(to, static_cast<int64_t>(context.defIndex.size()));
+  for (int64_t slot = std::max<int64_t>(from, 0); slot < end; ++slot)
+    if (IsDeclarable(context, slot)) slots_.insert(slots_.end(), static_cast<uint32_t>(slot));
+}
+
+DeclarableSlots::DeclarableSlots(SolviContext& context)
+    : DeclarableSlots(context, 0, static_cast<int64_t>(context.defIndex.size())) {}
+
+int64_t DeclarableSlots::NextFrom(int64_t slot) {
+  auto at = slots_.lower_bound(static_cast<uint32_t>(std::max<int64_t>(slot, 0)));
+  // Slots declared since the set was made (as parameters, or by an earlier header) are
+  // dropped on the way.
+  while (at != slots_.end() && !IsDeclarable(context_, *at)) at = slots_.erase(at);
+  return at == slots_.end() ? -1 : int64_t{*at};
+}
+
 void PrintHeader(SolviContext& context, int functionNumber) {
+  const Frame frame = FrameOf(context, context.functionList[static_cast<size_t>(functionNumber)]);
+  DeclarableSlots declarable(context, frame.first, frame.end);
+  PrintHeader(context, functionNumber, declarable);
+}
+
+void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& declarable) {
   const image::FunctionRecord& function = context.functionList[static_cast<size_t>(functionNumber)];
   context.Write(image::TypeName(function.resultType & 0xFF));
   context.Write(" function ");
@@ -54,18 +98,15 @@ void PrintHeader(SolviContext& context, int functionNumber) {
   const int64_t limit = firstSlot + function.localSlotCount;
   if (slot < limit) {
     context.WriteLine("var");
-    // Slots beyond the global slots have no node: nothing more can be declared there.
-    const int64_t end = std::min<int64_t>(limit, static_cast<int64_t>(context.defIndex.size()));
+    // Each slot that cannot be declared moves on by one; `declarable` leads straight to the
+    // next one that can.
+    const int64_t end = FrameOf(context, function).end;
     while (slot < end) {
-      DefNode* node = FrameNode(context, slot);
-      if (context.globalValues[static_cast<size_t>(slot)] == 0 && node != nullptr &&
-          node->flags != kDeclaredMark) {
-        context.Write(" ");
-        slot += node->Declare(context);
-        context.WriteLine(";");
-      } else {
-        ++slot;
-      }
+      slot = declarable.NextFrom(slot);
+      if (slot < 0 || slot >= end) break;
+      context.Write(" ");
+      slot += FrameNode(context, slot)->Declare(context);
+      context.WriteLine(";");
     }
   }
 }

@@ -57,8 +57,12 @@ void ExtractSources(SolviContext& context) {
                    "\" (seuls les noms de fichier simples sont acceptés)");
 
   context.console.WriteLine("Extraction des " + std::to_string(files.size()) + " fichiers...");
+  DeclarableSlots declarable(context);
   for (const auto& [name, functions] : files) {
     context.console.WriteLine(name);
+    // The file is created before anything is printed into it: a file that cannot be
+    // created stops the run at once, before the messages its functions would give.
+    if (!context.files.WriteFile(name, {})) context.Stop("Erreur d'écriture du fichier " + name);
     context.OpenOutput(name);
     // Every function's name is read once per file: the quiet ones from the table above,
     // the others again, in image order.
@@ -75,7 +79,7 @@ void ExtractSources(SolviContext& context) {
         matches = true;
       }
       if (!matches) continue;
-      PrintHeader(context, static_cast<int>(function));
+      PrintHeader(context, static_cast<int>(function), declarable);
       PrintBody(context, static_cast<int>(function));
     }
     context.CloseOutput();

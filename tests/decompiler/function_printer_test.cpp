@@ -113,5 +113,56 @@ TEST_F(PrinterTest, FrameSlotsWithoutNodesOrOutsideTheSlotsArePassedOver) {
   EXPECT_EQ(Header(e), "Void function e(vect; vect; vect; vect; vect; vect; vect; vect);\r\n");
 }
 
+// The "var" sections of frames that share slots: a slot is declared by the first header
+// that reaches it while undeclared, and a Vector covers its two component slots only in
+// the header that declares it.
+TEST_F(PrinterTest, SharedFramesDeclareEachSlotOnce) {
+  const int g1 = Function("g1");
+  const int g2 = Function("g2");
+  const int g3 = Function("g3");
+  const uint16_t v = Var("v", ValueType::Vector);
+  Var("a");
+  Frame(g1, v, 4);
+  Frame(g2, v, 4);
+  Frame(g3, static_cast<uint16_t>(v + 1), 3);
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  DeclarableSlots declarable(context);
+  auto header = [&](int n) {
+    context.outFile.clear();
+    PrintHeader(context, n, declarable);
+    return context.outFile;
+  };
+  EXPECT_EQ(header(g1), "Void function g1();\r\nvar\r\n v : Vector;\r\n a : Real;\r\n");
+  // v and a are declared: v's slot moves on by one, to the components it no longer covers.
+  EXPECT_EQ(header(g2), "Void function g2();\r\nvar\r\n v_y : Real;\r\n v_z : Real;\r\n");
+  EXPECT_EQ(header(g3), "Void function g3();\r\nvar\r\n");
+}
+
+// Many headers whose frames claim every global slot: each header visits only the slots it
+// declares, so the run stays linear in the slots and the functions.
+TEST_F(PrinterTest, ManyHugeFramesStayFast) {
+  const int functions = 3000;
+  std::vector<int> numbers;
+  for (int i = 0; i < functions; ++i) numbers.push_back(Function("f" + std::to_string(i)));
+  const uint16_t first = Var("l0");
+  Var("l1");
+  while (builder.globals.size() < 65000) Temp();
+  for (int n : numbers) Frame(n, first, 65000);
+  End();
+  ASSERT_EQ(Decompile(), -1);
+  DeclarableSlots declarable(context);
+  std::string all;
+  for (int n : numbers) {
+    context.outFile.clear();
+    PrintHeader(context, n, declarable);
+    all += context.outFile;
+  }
+  std::string expected = "Void function f0();\r\nvar\r\n l0 : Real;\r\n l1 : Real;\r\n";
+  for (int i = 1; i < functions; ++i)
+    expected += "Void function f" + std::to_string(i) + "();\r\nvar\r\n";
+  EXPECT_EQ(all, expected);
+}
+
 }  // namespace
 }  // namespace solvi::testing_fixture

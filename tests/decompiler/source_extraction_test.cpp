@@ -125,6 +125,41 @@ TEST_F(ExtractionTest, UnwritableFileStopsTheRun) {
   EXPECT_EQ(result.exitCode, 1) << result.output;
 }
 
+// A file that cannot be created stops the run right after its console line, before the
+// functions that would go into it are printed (and give their console messages).
+TEST_F(ExtractionTest, FileThatCannotBeCreatedStopsBeforeItsFunctionsArePrinted) {
+  Empty("bad|name", "a.qc");  // the "|" of the name gives a message when it is printed
+  Empty("fb", "b.qc");
+  files.FailWritesTo("a.qc");
+  auto result = RunSolvi();
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  const std::string expectedEnd =
+      "Extraction des 2 fichiers...\na.qc\nErreur d'écriture du fichier a.qc\n";
+  ASSERT_GE(result.output.size(), expectedEnd.size()) << result.output;
+  EXPECT_EQ(result.output.substr(result.output.size() - expectedEnd.size()), expectedEnd);
+  EXPECT_EQ(result.output.find("caractère non reconnu"), std::string::npos) << result.output;
+  EXPECT_FALSE(files.Exists("b.qc"));
+}
+
+// The headers of all files share what has been declared: a local declared in one file's
+// header is not declared again by another function whose frame covers it.
+TEST_F(ExtractionTest, SlotDeclaredInOneFileIsNotDeclaredAgainInAnother) {
+  const int fa = Function("fa", "a.qc");
+  End();
+  const int fb = Function("fb", "b.qc");
+  End();
+  const uint16_t local = Var("l");
+  for (int n : {fa, fb}) {
+    builder.functions[static_cast<size_t>(n)].firstLocalSlot = local;
+    builder.functions[static_cast<size_t>(n)].localSlotCount = 1;
+  }
+  auto result = RunSolvi();
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(files.Files().at("a.qc"), "Void function fa();\r\nvar\r\n l : Real;\r\n{\r\n}\r\n\r\n");
+  EXPECT_EQ(files.Files().at("b.qc"), "Void function fb();\r\nvar\r\n{\r\n}\r\n\r\n");
+  EXPECT_EQ(files.Files().at("!GLOBALS.QC").find("l : Real"), std::string::npos);
+}
+
 // The compiler's own output comes back as the same source.
 TEST(ExtractionRoundTrip, CompiledProgramComesBackAsItsSource) {
   platform::MemoryFileSystem files;
