@@ -208,6 +208,15 @@ class FunctionDecompiler {
     CheckSlot(slot);
     ExprNode* node = context_.defIndex[slot];
     if (node == nullptr) Fail("Erreur : lecture à un emplacement non initialisé.");
+    // A computed value stands in one expression only: the compiler gives every
+    // temporary its own slot and reads it once. A second read, which only a damaged
+    // image holds, would share the node and double the printed text at every step.
+    if (node->Precedence() != -1) {
+      if (node->usedAsOperand)
+        Fail("Image invalide : valeur calculée lue deux fois (instruction " +
+             std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+      node->usedAsOperand = true;
+    }
     body_.RemoveIfPresent(node);
 
     // A function named directly whose result is used as a given type returns that type.

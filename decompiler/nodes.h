@@ -45,6 +45,7 @@ class ExprNode {
   int32_t index;  // position of the statement that made it in its function; -1 for loaded
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)
   uint8_t flags;
+  bool usedAsOperand = false;  // set when a statement takes the node as an operand
 
  protected:
   // Writes the start of the node's text and appends, in order, the parts that follow it.

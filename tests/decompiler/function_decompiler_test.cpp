@@ -540,6 +540,15 @@ TEST_F(FunctionImageTest, MalformedStatementsStopCleanly) {
       {"do loop jumping before the function",
        [](FunctionImage& t, uint16_t x, int) { t.Emit(Opcode::JumpIf, x, Back(1000)); },
        "saut hors de la fonction"},
+      {"computed value read twice (each read would double the text)",
+       [](FunctionImage& t, uint16_t x, int) {
+         uint16_t t1 = t.Temp();
+         uint16_t t2 = t.Temp();
+         t.Emit(Opcode::AddReal, x, x, t1);
+         t.Emit(Opcode::AddReal, t1, t1, t2);
+         t.Emit(Opcode::StoreReal, t2, x);
+       },
+       "valeur calculée lue deux fois"},
       {"while loop jumping before the function",
        [](FunctionImage& t, uint16_t x, int) {
          t.Emit(Opcode::JumpIfNot, x, 2);
