@@ -104,12 +104,25 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
         context.endSysFields = record.slot;
     } else if (context.defIndex[record.slot] == nullptr) {
       if (!IsTextOffset(context, record.nameOffset)) StopAtTextOffset(context, record.nameOffset);
+      // The value of a String slot is a text offset, printed as a constant or an initial
+      // value: checked now, so that no output file is written for a damaged image.
+      if (record.type == image::TypeCode(image::ValueType::String)) {
+        const auto value = static_cast<int32_t>(context.globalValues[record.slot]);
+        if (!IsTextOffset(context, value)) StopAtTextOffset(context, value);
+      }
       DefNode* node = context.Make<DefNode>(-1, record.type);
       node->flags = record.flags;
       node->slot = record.slot;
       node->name = record.nameOffset;
       context.defIndex[record.slot] = node;
     }
+  }
+
+  // Field names, written to the definition files after the sources: checked now too.
+  const int32_t fieldCount = header.blockCount[image::kFieldDefBlock];
+  for (int32_t i = 1; i < fieldCount; ++i) {
+    const int32_t name = context.ReadFieldDef(i).nameOffset;
+    if (!IsTextOffset(context, name)) StopAtTextOffset(context, name);
   }
 
   context.bodyList.clear();

@@ -337,23 +337,15 @@ TEST_F(DefinitionFilesTest, IsSystemFieldComparesTheWholeCell) {
 
 // The value of a String global is a text offset: one outside the string block stops the
 // run with a message and exit code 1 instead of being read as an empty text.
+// A String value outside the string block is refused when the image is loaded, before the
+// definition files are started.
 TEST_F(DefinitionFilesTest, StringValueOutsideTheStringBlockStopsTheRun) {
   ImageBuilder b;
   b.Define(b.AddSlot(), ValueType::Void, "end_sys_globals", kSystem);
   b.Define(b.AddSlot(), ValueType::Void, "end_sys_fields", kSystem);
   b.Define(b.AddSlot(4000), ValueType::String, "title");
-  Load(b.Build());
-  WriteSystemFile(context_);
-  try {
-    WriteGlobalsFile(context_);
-    ADD_FAILURE() << "the globals file was written";
-  } catch (const SolviExit& exit) {
-    EXPECT_EQ(exit.exitCode, 1);
-  }
-  EXPECT_EQ(out_.str(),
-            "Définition des variables systèmes (!DATASYS.QC)\n"
-            "Définition des variables globales (!GLOBALS.QC)\n"
-            "Image invalide : texte à la position 4000 hors du bloc des chaînes\n");
+  EXPECT_THROW(Load(b.Build()), SolviExit);
+  EXPECT_EQ(out_.str(), "Image invalide : texte à la position 4000 hors du bloc des chaînes\n");
   EXPECT_EQ(File("!GLOBALS.QC"), "(missing)");
 }
 

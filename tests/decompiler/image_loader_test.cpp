@@ -10,6 +10,7 @@
 #include "image/records.h"
 #include "platform/environment.h"
 #include "tests/support/image_builder.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 
@@ -288,6 +289,48 @@ TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
     EXPECT_EQ(code, 1) << c.name;
     EXPECT_EQ(caseOut.str().rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
         << c.name << ": " << caseOut.str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged text offset in a String value or a field name stops the run before any file
+// is written, since both are printed only after the sources have been extracted.
+TEST(LoaderTextValues, DamagedOffsetsStopBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* name;
+    uint32_t stringValue;
+    int32_t fieldName;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"empty string value and a good field name", 0, 2, true},
+      {"string value at IMMEDIATE", 2, 2, true},
+      {"string value beyond the block", 4000, 2, false},
+      {"field name beyond the block", 0, 4000, false},
+  };
+  for (const Case& c : cases) {
+    ImageBuilder builder;
+    uint16_t text = builder.AddSlot(c.stringValue);
+    builder.Define(text, ValueType::String, "IMMEDIATE");
+    uint16_t name = builder.AddSlot(0);
+    builder.Define(name, ValueType::String, "title");
+    builder.fieldDefs.push_back(image::DefRecord{2, 0, 0, c.fieldName});
+    platform::MemoryFileSystem files;
+    files.AddFile("progs.dat", builder.Build());
+    testing_support::RunResult result = testing_support::RunSolviIn(files);
+    if (c.loads) {
+      EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.output;
+      EXPECT_TRUE(files.Exists("!GLOBALS.QC")) << c.name;
+    } else {
+      EXPECT_EQ(result.exitCode, 1) << c.name;
+      EXPECT_EQ(result.output,
+                "Image invalide : texte à la position 4000 hors du bloc des chaînes\n")
+          << c.name;
+      EXPECT_EQ(files.Files().size(), 1u) << c.name << ": only the image is there";
+    }
   }
 }
 
