@@ -86,6 +86,12 @@ bool IsComparisonOperator(TokenCode code) {
 
 }  // namespace
 
+ExpressionCompiler::NestingLevel::NestingLevel(ExpressionCompiler& compiler) : compiler_(compiler) {
+  if (compiler_.nesting_ == kMaxNesting)
+    compiler_.context_.ReportError("Imbrication trop profonde");
+  ++compiler_.nesting_;
+}
+
 void ExpressionCompiler::CheckType(const Operand& operand, ValueType type) {
   if (operand.type != type) context_.ReportError(kWrongOperandType);
 }
@@ -135,6 +141,7 @@ void ExpressionCompiler::SaveWaitingResult() {
 }
 
 void ExpressionCompiler::CompileExpression(Operand& result) {
+  NestingLevel level(*this);
   Lexer& lexer = context_.lexer;
   Operand left;
   CompileComparison(left);

@@ -42,6 +42,21 @@ class ExpressionCompiler {
 
   CompilerContext& Context() { return context_; }
 
+  // Every nested expression and block is compiled by a recursive call. A level deeper than
+  // kMaxNesting (counting both) is refused with "Imbrication trop profonde" instead of
+  // running out of stack.
+  static constexpr int kMaxNesting = 4000;
+  class NestingLevel {
+   public:
+    explicit NestingLevel(ExpressionCompiler& compiler);
+    ~NestingLevel() { --compiler_.nesting_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+   private:
+    ExpressionCompiler& compiler_;
+  };
+
   // One full expression (logical operators and assignment) from the current token.
   void CompileExpression(Operand& result);
   // The slot holding the operand's value: a pending operand is emitted into a fresh
@@ -72,6 +87,7 @@ class ExpressionCompiler {
 
   CompilerContext& context_;
   Operand* returnHolder_ = nullptr;
+  int nesting_ = 0;
 };
 
 }  // namespace treva

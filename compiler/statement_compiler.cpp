@@ -18,6 +18,7 @@ class StatementCompiler {
       : expressions_(expressions), context_(expressions.Context()), lexer_(context_.lexer) {}
 
   void CompileBlock() {
+    ExpressionCompiler::NestingLevel level(expressions_);
     lexer_.Expect(TokenCode::TokLBrace);
     for (;;) {
       switch (lexer_.Code()) {

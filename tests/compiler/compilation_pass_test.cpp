@@ -1,6 +1,7 @@
 // The compilation pass: the system section, top-level items, function headers and records.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,14 @@ TEST(CompilationPassTest, TopLevelErrors) {
        " --- Erreur à la ligne 0 : Fin de fichier inattendue"},
       {std::string(kSystem) + "VOID FUNCTION f(); { }\nVOID FUNCTION f(a : REAL; { }\n",
        " --- Erreur à la ligne 0 : Fin de fichier inattendue"},
+      // A local may not take the name of a parameter, a vector parameter's component
+      // included, and a local VAR group may not be empty.
+      {std::string(kSystem) + "VOID FUNCTION f(p : REAL); VAR p : REAL; { }\n",
+       " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
+      {std::string(kSystem) + "VOID FUNCTION f(v : VECTOR); VAR V_Y : REAL; { }\n",
+       " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
+      {std::string(kSystem) + "VOID FUNCTION f(); VAR { }\n",
+       " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
       // Locals are gone after their function.
       {std::string(kSystem) + "VOID FUNCTION f(p : REAL); VAR l : REAL; { }\n"
                               "VOID FUNCTION g(); { l = 1; }\n",
@@ -208,6 +217,30 @@ TEST(CompilationPassTest, ASecondDefinitionIsSkippedWhole) {
   EXPECT_EQ(both.image.globals, alone.image.globals);
   EXPECT_EQ(both.image.functions, alone.image.functions);
   EXPECT_EQ(both.Render("f"), "Return(p, 0, 0)");
+}
+
+// An external function's record may hold 0 or the external marker after its number has
+// been stored; a definition with a body that follows is still a second definition, skipped
+// whole, and the external number stays.
+TEST(CompilationPassTest, ASecondDefinitionAfterAnExternalOneIsSkippedWhole) {
+  struct Case {
+    std::string number;
+    int32_t firstStatement;
+  };
+  for (const Case& c : std::vector<Case>{{"0", 0}, {"-0.4", 0}, {"-2147483648", INT32_MIN}}) {
+    SCOPED_TRACE(c.number);
+    const std::string first =
+        std::string(kSystem) + "REAL FUNCTION f(arg); EXTERNAL " + c.number + ";\n";
+    CompiledSnippet alone = CompileProgram(first);
+    CompiledSnippet both = CompileProgram(first + "REAL FUNCTION f(p : REAL); { RETURN p; }\n");
+    ASSERT_TRUE(alone.Succeeded()) << alone.run.output;
+    ASSERT_TRUE(both.Succeeded()) << both.run.output;
+    EXPECT_EQ(both.Function("f").firstStatement, c.firstStatement);
+    EXPECT_EQ(both.image.functions, alone.image.functions);
+    EXPECT_EQ(both.image.statements, alone.image.statements);
+    EXPECT_EQ(both.image.globalDefs, alone.image.globalDefs);
+    EXPECT_EQ(both.image.globals, alone.image.globals);
+  }
 }
 
 TEST(CompilationPassTest, ParametersHideGlobalsInsideTheirFunctionOnly) {

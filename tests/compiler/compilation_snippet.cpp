@@ -57,6 +57,25 @@ CompiledSnippet CompileSnippet(std::string_view body, std::string_view parameter
   return CompileProgram(source);
 }
 
+void ExpectStatements(const std::vector<StatementCase>& cases) {
+  for (const StatementCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(CompileSnippet(c.body).Render(), c.statements);
+  }
+}
+
+void ExpectSnippetErrors(const std::vector<SnippetErrorCase>& cases) {
+  for (const SnippetErrorCase& c : cases) {
+    SCOPED_TRACE(c.body);
+    CompiledSnippet snippet = CompileSnippet(c.body);
+    EXPECT_EQ(snippet.run.exitCode, 1);
+    std::string report = ErrorReport(kSnippetPreludeLines + 2, c.message, "{ " + c.body + " }",
+                                     2 + c.beforeCaret.size());
+    EXPECT_TRUE(EndsWith(snippet.run.output, report)) << snippet.run.output << "expected\n"
+                                                      << report;
+  }
+}
+
 image::FunctionRecord CompiledSnippet::Function(std::string_view name) const {
   for (size_t i = 1; i < image.functions.size(); ++i)
     if (image.Text(image.functions[i].nameOffset) == name) return image.functions[i];

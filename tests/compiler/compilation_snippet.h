@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/compiler/treva_test_support.h"
 
@@ -53,5 +54,26 @@ CompiledSnippet CompileSnippet(std::string_view body, std::string_view parameter
 
 // Compiles the whole source given (as the only file a.qc).
 CompiledSnippet CompileProgram(std::string_view source);
+
+// A snippet body and the statements it compiles to, as CompiledSnippet::Render gives them.
+struct StatementCase {
+  std::string body;
+  std::string statements;
+};
+
+// Compiles each body with CompileSnippet and compares its rendered statements.
+void ExpectStatements(const std::vector<StatementCase>& cases);
+
+// A snippet body that stops the compiler, the message, and the text of "{ " + body + " }"
+// after "{ " up to the caret (included).
+struct SnippetErrorCase {
+  std::string body;
+  std::string message;
+  std::string beforeCaret;
+};
+
+// Compiles each body with CompileSnippet and expects exit code 1 and the error report
+// (on the body's line, with the caret after beforeCaret) at the end of the output.
+void ExpectSnippetErrors(const std::vector<SnippetErrorCase>& cases);
 
 }  // namespace treva_test

@@ -10,37 +10,6 @@
 namespace treva_test {
 namespace {
 
-struct Case {
-  std::string body;
-  std::string statements;
-};
-
-void ExpectStatements(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    EXPECT_EQ(CompileSnippet(c.body).Render(), c.statements);
-  }
-}
-
-struct ErrorCase {
-  std::string body;
-  std::string message;
-  std::string beforeCaret;  // the text of the body up to the caret (included)
-};
-
-void ExpectErrors(const std::vector<ErrorCase>& cases) {
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.body);
-    CompiledSnippet snippet = CompileSnippet(c.body);
-    EXPECT_EQ(snippet.run.exitCode, 1);
-    std::string line = "{ " + c.body + " }";
-    std::string report =
-        ErrorReport(kSnippetPreludeLines + 2, c.message, line, 2 + c.beforeCaret.size());
-    EXPECT_TRUE(EndsWith(snippet.run.output, report)) << snippet.run.output << "expected\n"
-                                                      << report;
-  }
-}
-
 TEST(ExpressionCompilerTest, DeferredResultsLandWhereTheConsumerWantsThem) {
   ExpectStatements({
       {"x = a + b * c;", "MulReal(b, c, t1), AddReal(a, t1, x)"},
@@ -154,6 +123,21 @@ TEST(ExpressionCompilerTest, CallsFillTheArgumentAreaAndSaveWaitingResults) {
       {"rf(a + g(0.5), h(b));",
        "StoreVector(0.5, 4, 0), Call1(g, 0, 0), StoreReal(1, t1, 0), StoreVector(b, 4, 0), "
        "Call1(h, 0, 0), AddReal(a, t1, 4), StoreVector(1, 7, 0), Call2(rf, 0, 0)"},
+      // After "+", the sum a + rf(..) is emitted with the result still read from the return
+      // slot, and it stays the waiting operand: g's call first saves slot 1 once more, into a
+      // temporary that nothing reads.
+      {"x = a + rf(1.5) - g(2.5);",
+       "StoreVector(1.5, 4, 0), Call1(rf, 0, 0), AddReal(a, 1, t1), StoreReal(1, t2, 0), "
+       "StoreVector(2.5, 4, 0), Call1(g, 0, 0), SubReal(t1, 1, x)"},
+      // The waiting result of an assignment is the value stored, of the target's type.
+      {"rf(x = g(1.5), h(2.5));",
+       "StoreVector(1.5, 4, 0), Call1(g, 0, 0), StoreReal(1, x, 0), StoreReal(1, t1, 0), "
+       "StoreVector(2.5, 4, 0), Call1(h, 0, 0), StoreVector(t1, 4, 0), StoreVector(1, 7, 0), "
+       "Call2(rf, 0, 0)"},
+      // A waiting Object read through a field is saved before the right side's call.
+      {"of().f = g(1.5);",
+       "Call0(of, 0, 0), StoreReal(1, t1, 0), StoreVector(1.5, 4, 0), Call1(g, 0, 0), "
+       "FieldAddress(t1, f, t2), StoreFieldReal(1, t2, 0)"},
       // A bare field name passes the field.
       {"rf(f);", "StoreVector(f, 4, 0), Call1(rf, 0, 0)"},
       {"rf(a, f, fv);",
@@ -183,6 +167,9 @@ TEST(ExpressionCompilerTest, AWaitingVectorResultIsSavedWhole) {
       {"rf(vf() == w, g(0.5));",
        "Call0(vf, 0, 0), StoreVector(1, t1, 0), StoreVector(0.5, 4, 0), Call1(g, 0, 0), "
        "EqVector(t1, w, 4), StoreVector(1, 7, 0), Call2(rf, 0, 0)"},
+      {"rf(!vf(), g(0.5));",
+       "Call0(vf, 0, 0), StoreVector(1, t1, 0), StoreVector(0.5, 4, 0), Call1(g, 0, 0), "
+       "NotReal(t1, 0, 4), StoreVector(1, 7, 0), Call2(rf, 0, 0)"},
       {"v = vf() + vf();",
        "Call0(vf, 0, 0), StoreVector(1, t1, 0), Call0(vf, 0, 0), "
        "AddVector(t1, 1, v)"},
@@ -231,7 +218,7 @@ TEST(ExpressionCompilerTest, EveryUseOfALiteralWritesAnImmediateRecord) {
 TEST(ExpressionCompilerTest, ErrorsAndTheirPlaces) {
   const std::string wrongType = "Opérande de type incorrect";
   const std::string expression = "Erreur dans l'expression";
-  ExpectErrors({
+  ExpectSnippetErrors({
       // "+" and "-" check a non-Vector left side before reading the right side.
       {"x = s + t;", wrongType, "x = s + "},
       {"x = s + -;", wrongType, "x = s + "},

@@ -9,18 +9,6 @@
 namespace treva_test {
 namespace {
 
-struct Case {
-  std::string body;
-  std::string statements;
-};
-
-void ExpectStatements(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    EXPECT_EQ(CompileSnippet(c.body).Render(), c.statements);
-  }
-}
-
 TEST(StatementCompilerTest, JumpPatternsAndDistances) {
   ExpectStatements({
       {"IF (x) { }", "JumpIfNot(x, 1, 0)"},
@@ -82,12 +70,7 @@ TEST(StatementCompilerTest, TheSharpStatementWritesAnImmediateRecord) {
 }
 
 TEST(StatementCompilerTest, ErrorsAndTheirPlaces) {
-  struct ErrorCase {
-    std::string body;
-    std::string message;
-    std::string beforeCaret;
-  };
-  const std::vector<ErrorCase> cases = {
+  ExpectSnippetErrors({
       {"RETURN;", "Erreur dans l'expression", "RETURN; "},
       {"{ }", "Erreur dans l'expression", "{ "},
       {"IF (a) { } ELSE IF (b) { }", "Symbole inattendu", "IF (a) { } ELSE IF "},
@@ -99,16 +82,7 @@ TEST(StatementCompilerTest, ErrorsAndTheirPlaces) {
       {"# 3 x;", "Symbole inattendu", "# 3 x"},
       {"# rf;", "Symbole inattendu", "# rf"},
       {"x = 1", "Symbole inattendu", "x = 1 }"},
-  };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.body);
-    CompiledSnippet snippet = CompileSnippet(c.body);
-    EXPECT_EQ(snippet.run.exitCode, 1);
-    std::string report = ErrorReport(kSnippetPreludeLines + 2, c.message, "{ " + c.body + " }",
-                                     2 + c.beforeCaret.size());
-    EXPECT_TRUE(EndsWith(snippet.run.output, report)) << snippet.run.output << "expected\n"
-                                                      << report;
-  }
+  });
 }
 
 // A body of n statements "x = a + b;" (one AddReal each) inside the given frame.
@@ -159,6 +133,42 @@ TEST(StatementCompilerTest, JumpDistancesMustFitInSixteenBits) {
   const image::StatementRecord& jump = snippet.image.statements.at(first + 32768);
   EXPECT_EQ(jump.op, 49);
   EXPECT_EQ(static_cast<int16_t>(jump.b), -32768);
+}
+
+std::string Repeated(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+// Blocks and expressions nest through recursive calls: 4000 levels (the function's body,
+// its blocks and its expressions counted together) compile, a deeper level stops the
+// compilation at the token that opens it instead of exhausting the stack.
+TEST(StatementCompilerTest, NestingIsLimitedToFourThousandLevels) {
+  // The body is level 1 and each DO block one more.
+  EXPECT_TRUE(
+      CompileSnippet(Repeated("DO { ", 3999) + Repeated("} WHILE (x); ", 3999)).Succeeded());
+  // An expression statement is level 2 and each parenthesis, argument list or assignment's
+  // right side one more.
+  EXPECT_TRUE(CompileSnippet(Repeated("(", 3998) + "1" + Repeated(")", 3998) + ";").Succeeded());
+  EXPECT_TRUE(CompileSnippet(Repeated("rf(", 3998) + "1" + Repeated(")", 3998) + ";").Succeeded());
+  EXPECT_TRUE(CompileSnippet(Repeated("x = ", 3998) + "1;").Succeeded());
+
+  ExpectSnippetErrors({
+      {Repeated("DO { ", 4000) + Repeated("} WHILE (x); ", 4000), "Imbrication trop profonde",
+       Repeated("DO { ", 4000)},
+      {Repeated("(", 3999) + "1" + Repeated(")", 3999) + ";", "Imbrication trop profonde",
+       Repeated("(", 3999) + "1"},
+      {Repeated("rf(", 3999) + "1" + Repeated(")", 3999) + ";", "Imbrication trop profonde",
+       Repeated("rf(", 3999) + "1"},
+      {Repeated("x = ", 3999) + "1;", "Imbrication trop profonde", Repeated("x = ", 3999) + "1"},
+  });
+
+  // Far deeper input is refused the same way.
+  CompiledSnippet deep =
+      CompileSnippet("x = " + Repeated("(", 100000) + "1" + Repeated(")", 100000) + ";");
+  EXPECT_EQ(deep.run.exitCode, 1);
+  EXPECT_NE(deep.run.output.find(" : Imbrication trop profonde\n"), std::string::npos);
 }
 
 }  // namespace
