@@ -56,6 +56,14 @@ void ExtractSources(SolviContext& context) {
       context.Stop("Nom de fichier source invalide : \"" + name +
                    "\" (seuls les noms de fichier simples sont acceptés)");
 
+  // No output file may replace the image being read.
+  std::vector<std::string> outputs = {"!DATASYS.QC", "!GLOBALS.QC", "!OBJDATA.QC"};
+  for (const auto& [name, functions] : files) outputs.push_back(name);
+  for (const std::string& name : outputs)
+    if (context.files.SameFile(name, context.imageName))
+      context.Stop("Nom de fichier de sortie invalide : \"" + name +
+                   "\" est l'image lue, qui ne sera pas remplacée");
+
   context.console.WriteLine("Extraction des " + std::to_string(files.size()) + " fichiers...");
   DeclarableSlots declarable(context);
   for (const auto& [name, functions] : files) {

@@ -104,6 +104,13 @@ bool DiskFileSystem::ReplaceFileAtomically(const std::string& path, std::string_
   return ok;
 }
 
+bool DiskFileSystem::SameFile(const std::string& first, const std::string& second) {
+  struct stat a {
+  }, b{};
+  if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::vector<std::string> MemoryFileSystem::ListCurrentDirectory() {
   std::vector<std::string> names;
   for (const auto& [path, content] : files_)
@@ -127,6 +134,13 @@ bool MemoryFileSystem::WriteFile(const std::string& path, std::string_view data)
 
 bool MemoryFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view data) {
   return WriteFile(path, data);
+}
+
+bool MemoryFileSystem::SameFile(const std::string& first, const std::string& second) {
+  auto key = [](const std::string& path) {
+    return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+  };
+  return Exists(key(first)) && key(first) == key(second);
 }
 
 }  // namespace platform

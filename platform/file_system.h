@@ -30,6 +30,9 @@ class FileSystem {
   // path only once every byte is written. On failure returns false, removes the
   // temporary file and leaves whatever was at path untouched.
   virtual bool ReplaceFileAtomically(const std::string& path, std::string_view data) = 0;
+
+  // Whether two paths name the same existing file.
+  virtual bool SameFile(const std::string& first, const std::string& second) = 0;
 };
 
 // The real file system; relative paths are taken from the process's current directory.
@@ -39,6 +42,7 @@ class DiskFileSystem : public FileSystem {
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view data) override;
   bool ReplaceFileAtomically(const std::string& path, std::string_view data) override;
+  bool SameFile(const std::string& first, const std::string& second) override;
 };
 
 // Files held in memory, for tests. Paths are plain keys; the current directory lists
@@ -49,6 +53,8 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::string> ReadFile(const std::string& path) override;
   bool WriteFile(const std::string& path, std::string_view data) override;
   bool ReplaceFileAtomically(const std::string& path, std::string_view data) override;
+  // Paths are compared as keys, a leading "./" ignored.
+  bool SameFile(const std::string& first, const std::string& second) override;
 
   void AddFile(const std::string& path, std::string_view data) { files_[path] = std::string(data); }
   void AddDirectory(const std::string& path) { directories_.insert(path); }

@@ -102,6 +102,33 @@ TEST_F(ExtractionTest, NameThatIsNotAPlainFileNameStopsBeforeAnyFileIsWritten) {
   }
 }
 
+// No output file replaces the image that is being read, whether a recorded source-file
+// name or a definition file names it.
+TEST_F(ExtractionTest, OutputNamingTheImageStopsBeforeAnyFileIsWritten) {
+  struct Case {
+    std::string recorded;   // source-file name recorded in the image
+    std::string imagePath;  // where the image lies and the argument naming it
+  };
+  const Case cases[] = {{"progs.dat", "progs.dat"}, {"a.qc", "!GLOBALS.QC"}};
+  for (const Case& c : cases) {
+    Extraction test;
+    test.Empty("good", "a.qc");
+    test.Empty("bad", c.recorded);
+    const std::string image = test.builder.Build();
+    const std::string& stored = c.imagePath;
+    test.files.AddFile(stored, image);
+    auto result = testing_support::RunSolviIn(test.files, {c.imagePath});
+    const std::string victim = c.recorded == "progs.dat" ? "progs.dat" : "!GLOBALS.QC";
+    EXPECT_EQ(result.exitCode, 1) << c.imagePath;
+    EXPECT_NE(result.output.find("Nom de fichier de sortie invalide : \"" + victim +
+                                 "\" est l'image lue, qui ne sera pas remplacée"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(test.files.Files().size(), 1u) << c.imagePath;  // the image alone
+    EXPECT_EQ(test.files.Files().at(stored), image) << "the image is untouched";
+  }
+}
+
 TEST_F(ExtractionTest, TooLongNameIsReportedEachTimeItIsRead) {
   // No zero byte among the 256 bytes read: the name is cut to 255 characters and reported
   // when the names are gathered, and again while each file is written.

@@ -114,3 +114,23 @@ TEST(ConsoleOutput, ClearingTheRowOnlyOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiskTest, SameFileComparesIdentityNotSpelling) {
+  ASSERT_TRUE(files.WriteFile(Path("image"), "x"));
+  ASSERT_TRUE(files.WriteFile(Path("other"), "x"));
+  EXPECT_TRUE(files.SameFile(Path("image"), (dir / "." / "image").string()));
+  EXPECT_FALSE(files.SameFile(Path("image"), Path("other")));
+  EXPECT_FALSE(files.SameFile(Path("image"), Path("missing")));
+}
+
+TEST(MemoryFiles, SameFileIgnoresALeadingDotSlash) {
+  platform::MemoryFileSystem files;
+  files.AddFile("progs.dat", "x");
+  EXPECT_TRUE(files.SameFile("progs.dat", "./progs.dat"));
+  EXPECT_FALSE(files.SameFile("a.qc", "progs.dat"));
+  EXPECT_FALSE(files.SameFile("missing", "missing"));
+}
+
+}  // namespace
