@@ -14,16 +14,6 @@ namespace {
 
 using image::ValueType;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return FoldName(a) == FoldName(b);
-}
-
-// A group keyword directly followed by one of these is an empty top-level group.
-bool EndsEmptyTopLevelGroup(TokenCode code) {
-  return code == TokenCode::TokVar || code == TokenCode::TokFunctionKw ||
-         code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
-}
-
 class CompilationPassRunner {
  public:
   explicit CompilationPassRunner(CompilerContext& context)
@@ -184,7 +174,7 @@ class CompilationPassRunner {
         std::string name = lexer_.Current().text;
         lexer_.Expect(TokenCode::TokNone);
         if (mode == Mode::External) {
-          if (!EqualsIgnoringCase(name, "arg") && !EqualsIgnoringCase(name, "vect"))
+          if (!NamesEqual(name, "arg") && !NamesEqual(name, "vect"))
             context_.ReportError("\"arg\" ou \"vect\" attendu");
         } else {
           CompileParameter(*function, name);

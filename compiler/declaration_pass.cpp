@@ -14,17 +14,6 @@ uint8_t TypeByte(ValueType type) {
   return static_cast<uint8_t>(type);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return FoldName(a) == FoldName(b);
-}
-
-// Decision of an empty top-level group: the group keyword directly followed by one of
-// these declares nothing.
-bool EndsEmptyTopLevelGroup(TokenCode code) {
-  return code == TokenCode::TokVar || code == TokenCode::TokFunctionKw ||
-         code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
-}
-
 // Whether the current token may name the next declaration of a group. A name is
 // classified when it is read, one token ahead, so a name that the declaration before it
 // has just added to the table (v_x after v : VECTOR;) still arrives as a new name; it is
@@ -107,9 +96,9 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
       ValueType type = lexer.Current().type;
       lexer.Expect(TokenCode::TokType);
       size = image::SlotSize(type);
-    } else if (EqualsIgnoringCase(name, "arg")) {
+    } else if (NamesEqual(name, "arg")) {
       size = 1;
-    } else if (EqualsIgnoringCase(name, "vect")) {
+    } else if (NamesEqual(name, "vect")) {
       size = 3;
     } else {
       context.ReportError("\"arg\" ou \"vect\" ou \":\" attendu");

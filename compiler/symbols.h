@@ -69,6 +69,10 @@ inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  /
 
 // Folds a name for comparison: letters a..z become A..Z, nothing else changes.
 std::string FoldName(std::string_view name);
+// Whether two names are the same without regard to the case of A..Z.
+inline bool NamesEqual(std::string_view a, std::string_view b) {
+  return FoldName(a) == FoldName(b);
+}
 
 // Symbols by name, compared without regard to the case of A..Z; the first symbol
 // inserted under a name wins. The table owns every symbol handed to it, stored or not,

@@ -66,6 +66,13 @@ inline constexpr bool IsNameToken(TokenCode code) {
   return code >= TokenCode::TokNewName && code <= TokenCode::TokFunction;
 }
 
+// A top-level VAR or OBJDATA keyword directly followed by one of these opens an empty
+// group, which declares nothing.
+inline constexpr bool EndsEmptyTopLevelGroup(TokenCode code) {
+  return code == TokenCode::TokVar || code == TokenCode::TokFunctionKw ||
+         code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
+}
+
 // The current token: its code, the spelling of an identifier or the contents of a
 // string literal, and its value.
 struct Token {
