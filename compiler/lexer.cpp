@@ -96,6 +96,7 @@ void Lexer::SkipBlanks() {
 
 void Lexer::ReadToken() {
   const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
+  token_.symbol = nullptr;  // set again by the symbol of a name
 
   // The next line of the open file that holds a token.
   while (fileOpen_ && AtEndOfLine()) {
