@@ -17,6 +17,25 @@ namespace {
 using image::ValueType;
 using testing_support::ImageBuilder;
 
+// One load of an image stored as progs.dat in memory: the exit code the loader stopped
+// with (-1 when it loaded), the console output and the loaded tables.
+struct LoadedImage {
+  explicit LoadedImage(const std::string& bytes) {
+    files.AddFile("progs.dat", bytes);
+    try {
+      LoadImage(context, {});
+    } catch (const solvi::SolviExit& exit) {
+      code = exit.exitCode;
+    }
+  }
+  platform::MemoryFileSystem files;
+  std::ostringstream out;
+  platform::Console console{out, false};
+  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  solvi::SolviContext context{environment};
+  int code = -1;
+};
+
 // Loads an image from an in-memory file system and keeps what the console received.
 class LoaderTest : public ::testing::Test {
  protected:
@@ -143,13 +162,9 @@ TEST_F(LoaderTest, MarkersByTypeAndFlagsAlone) {
     for (int slot : c.markerSlots)
       builder.Define(static_cast<uint16_t>(slot), ValueType::Void, "marker", 0x80);
     builder.Define(29, ValueType::Void, "not_a_marker", 0);
-    platform::MemoryFileSystem caseFiles;
-    caseFiles.AddFile("progs.dat", builder.Build());
-    std::ostringstream caseOut;
-    platform::Console caseConsole(caseOut, false);
-    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
-    solvi::SolviContext caseContext(caseEnvironment);
-    ASSERT_NO_THROW(LoadImage(caseContext, {}));
+    LoadedImage loaded(builder.Build());
+    ASSERT_EQ(loaded.code, -1);
+    const solvi::SolviContext& caseContext = loaded.context;
     EXPECT_EQ(caseContext.endSysGlobals, c.endSysGlobals);
     EXPECT_EQ(caseContext.endSysFields, c.endSysFields);
     for (int slot : c.markerSlots) {
@@ -170,14 +185,9 @@ TEST_F(LoaderTest, DefinitionCountOfZeroOrOneReadsNoDefinition) {
     image::ImageHeader header = image::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
     header.blockCount[image::kGlobalDefBlock] = count;
     image::EncodeHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
-    platform::MemoryFileSystem caseFiles;
-    caseFiles.AddFile("progs.dat", bytes);
-    std::ostringstream caseOut;
-    platform::Console caseConsole(caseOut, false);
-    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
-    solvi::SolviContext caseContext(caseEnvironment);
-    ASSERT_NO_THROW(LoadImage(caseContext, {}));
-    EXPECT_EQ(caseContext.endSysGlobals, 0);
+    LoadedImage loaded(bytes);
+    ASSERT_EQ(loaded.code, -1);
+    EXPECT_EQ(loaded.context.endSysGlobals, 0);
   }
 }
 
@@ -217,18 +227,9 @@ TEST_F(LoaderTest, NameOffsetsOutsideTheStringBlockAreRefused) {
     builder.globalDefs.push_back(image::DefRecord{2, 0, slot, c.definitionName});
     builder.globalDefs.push_back(image::DefRecord{2, 0, slot, 99999});  // never read
     builder.functions.push_back(image::FunctionRecord{1, 0, 0, 0, c.functionName, c.sourceFile});
-    platform::MemoryFileSystem caseFiles;
-    caseFiles.AddFile("progs.dat", builder.Build());
-    std::ostringstream caseOut;
-    platform::Console caseConsole(caseOut, false);
-    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
-    solvi::SolviContext caseContext(caseEnvironment);
-    int code = -1;
-    try {
-      LoadImage(caseContext, {});
-    } catch (const solvi::SolviExit& exit) {
-      code = exit.exitCode;
-    }
+    LoadedImage loaded(builder.Build());
+    const int code = loaded.code;
+    const std::ostringstream& caseOut = loaded.out;
     if (c.message == nullptr) {
       EXPECT_EQ(code, -1) << c.name << ": " << caseOut.str();
     } else {
@@ -274,18 +275,9 @@ TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
     if (c.offset != -1) header.blockOffset[c.block] = c.offset;
     if (c.count != -1) header.blockCount[c.block] = c.count;
     image::EncodeHeader(header, raw);
-    platform::MemoryFileSystem caseFiles;
-    caseFiles.AddFile("progs.dat", bytes);
-    std::ostringstream caseOut;
-    platform::Console caseConsole(caseOut, false);
-    platform::Environment caseEnvironment{caseFiles, caseConsole, [] { return size_t{0}; }};
-    solvi::SolviContext caseContext(caseEnvironment);
-    int code = -1;
-    try {
-      LoadImage(caseContext, {});
-    } catch (const solvi::SolviExit& exit) {
-      code = exit.exitCode;
-    }
+    LoadedImage loaded(bytes);
+    const int code = loaded.code;
+    const std::ostringstream& caseOut = loaded.out;
     EXPECT_EQ(code, 1) << c.name;
     EXPECT_EQ(caseOut.str().rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
         << c.name << ": " << caseOut.str();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/sample_sources.h"
 
 namespace e2e {
 namespace {
@@ -13,18 +14,7 @@ namespace {
 const char* const kTrevaUsage = "Syntaxe :  TREVA <chemin d'acc\xc3\xa8s\\progs.dat>\n";
 const char* const kSolviUsage = "Syntaxe :  SOLVI <chemin d'acc\xc3\xa8s\\progs.dat>\n";
 
-const char* const kProgram =
-    "CODESYS 1;\n"
-    "VAR\n"
-    "  x : REAL;\n"
-    "FUNCTION\n"
-    "  f;\n"
-    "OBJDATA\n"
-    "  w : REAL;\n"
-    "VOID FUNCTION f();\n"
-    "{\n"
-    "  x = x + 1;\n"
-    "}\n";
+const std::string kProgram = testing_support::SmallProgram("  x = x + 1;\n");
 
 // Arguments that ask for the usage line: a first character "-" or "?", or "/" followed by
 // exactly one character.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/sample_sources.h"
 
 namespace e2e {
 namespace {
@@ -223,18 +224,7 @@ TEST(Golden, BlocksFieldsAndDefinitions) {
 
 TEST(Golden, SourceErrorReport) {
   TempDir dir;
-  WriteFiles(dir.path(), {{"a.qc",
-                           "CODESYS 1;\n"
-                           "VAR\n"
-                           "  x : REAL;\n"
-                           "FUNCTION\n"
-                           "  f;\n"
-                           "OBJDATA\n"
-                           "  w : REAL;\n"
-                           "VOID FUNCTION f();\n"
-                           "{\n"
-                           "  x = -x;\n"
-                           "}\n"}});
+  WriteFiles(dir.path(), {{"a.qc", testing_support::SmallProgram("  x = -x;\n")}});
   ProcessResult treva = RunTreva({}, dir.path());
   EXPECT_EQ(treva.exitCode, 1);
   // There is no unary minus: the "-" stands where an operand is expected. The report

@@ -8,6 +8,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/program_generator.h"
+#include "tests/support/sample_sources.h"
 
 namespace e2e {
 namespace {
@@ -22,19 +23,8 @@ TEST(ExampleRoundTrip, ExampleSurvivesTwoRoundTrips) {
 
 // A vector constant read where a Real is wanted comes back as its first component.
 TEST(RoundTrip, VectorConstantReadAsReal) {
-  FileMap sources = {{"a.qc",
-                      "CODESYS 1;\n"
-                      "VAR\n"
-                      "  x : REAL;\n"
-                      "FUNCTION\n"
-                      "  f;\n"
-                      "OBJDATA\n"
-                      "  w : REAL;\n"
-                      "VOID FUNCTION f();\n"
-                      "{\n"
-                      "  x = [4 5 6];\n"
-                      "  RETURN [1 2 3];\n"
-                      "}\n"}};
+  FileMap sources = {{"a.qc", testing_support::SmallProgram("  x = [4 5 6];\n"
+                                                            "  RETURN [1 2 3];\n")}};
   EXPECT_TRUE(RoundTrip(sources));
 }
 

@@ -14,6 +14,7 @@
 #include "tests/robustness/robustness_support.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/sample_sources.h"
 
 namespace robustness {
 namespace {
@@ -33,16 +34,7 @@ using image::ValueType;
       },                                                           \
       testing::ExitedWithCode(0), "")
 
-const std::string kHead =
-    "CODESYS 1;\n"
-    "VAR\n"
-    "  x : REAL;\n"
-    "FUNCTION\n"
-    "  f;\n"
-    "OBJDATA\n"
-    "  w : REAL;\n"
-    "REAL FUNCTION f();\n"
-    "{\n";
+const std::string kHead = testing_support::SmallProgramHead("REAL");
 
 std::string Repeat(const std::string& text, int times) {
   std::string out;

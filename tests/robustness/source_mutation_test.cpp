@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/robustness/robustness_support.h"
+#include "tests/support/sample_sources.h"
 
 namespace robustness {
 namespace {
@@ -256,18 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MutatedSourceTest, testing::ValuesIn(kAllDamage)
                            return std::string(DamageName(info.param));
                          });
 
-const char kProgram[] =
-    "CODESYS 1;\n"
-    "VAR\n"
-    "  x : REAL;\n"
-    "FUNCTION\n"
-    "  f;\n"
-    "OBJDATA\n"
-    "  w : REAL;\n"
-    "VOID FUNCTION f();\n"
-    "{\n"
-    "  x = 1;\n"
-    "}\n";
+const std::string kProgram = testing_support::SmallProgram("  x = 1;\n");
 
 struct BrokenSource {
   const char* name;
