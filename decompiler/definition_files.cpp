@@ -124,8 +124,9 @@ void WriteSystemFile(SolviContext& context) {
     const ExprNode* node = context.defIndex[i];
     if (node == nullptr || !IsType(node->type, ValueType::PFunc)) continue;
     const size_t position = context.globalValues[i] & 0xFFFFu;
-    // A value that is no position in the function list names no function.
-    if (position >= context.functionList.size()) continue;
+    // A value that is no position in the function list names no function; nor does 0,
+    // the value of a PFUNC system variable, which would write an empty name.
+    if (position == 0 || position >= context.functionList.size()) continue;
     context.WriteLine(NameText(context, context.functionList[position].nameOffset) + ";");
   }
 

@@ -293,9 +293,9 @@ TEST_F(DefinitionFilesTest, MalformedTablesAreReadWithinBounds) {
   Load(b.Build());
 
   WriteAll();
-  EXPECT_EQ(File("!DATASYS.QC"), Lines({"CodeSys 0;", "", "Var  // Variables systèmes", "",
-                                        "sysvec : Vector;", "", "Function  // Fonctions systèmes",
-                                        "", ";", "", "Objdata  // Champs systèmes", ""}));
+  EXPECT_EQ(File("!DATASYS.QC"),
+            Lines({"CodeSys 0;", "", "Var  // Variables systèmes", "", "sysvec : Vector;", "",
+                   "Function  // Fonctions systèmes", "", "", "Objdata  // Champs systèmes", ""}));
   EXPECT_EQ(File("!GLOBALS.QC"), Lines({"var", "", "tail : Vector = [7 0 0];"}));
   EXPECT_EQ(File("!OBJDATA.QC"), Lines({"objdata", "", "w : Real;", "v : Vector;"}));
 }

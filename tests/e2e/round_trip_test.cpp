@@ -28,6 +28,25 @@ TEST(RoundTrip, VectorConstantReadAsReal) {
   EXPECT_TRUE(RoundTrip(sources));
 }
 
+// A PFUNC system variable holds no function: it is not written back, and the system
+// function list of the decompiled sources names only functions.
+TEST(RoundTrip, UnusedPFuncSystemVariable) {
+  FileMap sources = {{"a.qc",
+                      "CODESYS 1;\n"
+                      "VAR\n"
+                      "  time : REAL;\n"
+                      "  act : PFUNC;\n"
+                      "FUNCTION\n"
+                      "  main;\n"
+                      "OBJDATA\n"
+                      "  origin : VECTOR;\n"
+                      "VOID FUNCTION main();\n"
+                      "{\n"
+                      "  time = 1;\n"
+                      "}\n"}};
+  EXPECT_TRUE(RoundTrip(sources));
+}
+
 struct GeneratedCase {
   uint32_t seed;
   int lines;
