@@ -544,13 +544,14 @@ Expr Generator::CallExpr(const Function& f, int depth) {
   return e;
 }
 
-// "!" on a primary that is not itself a negation, of a type other than VECTOR.
+// "!" on a primary that is not itself a negation. A VECTOR operand comes back as its
+// first component.
 Expr Generator::NotExpr(int depth) {
   Expr operand;
   int kind = random_.Below(4);
   if (kind == 0) {
-    static const std::vector<Type> kTypes = {Type::Real, Type::Real, Type::String, Type::Object,
-                                             Type::PFunc};
+    static const std::vector<Type> kTypes = {Type::Real,   Type::Real,  Type::String,
+                                             Type::Object, Type::PFunc, Type::Vector};
     Type t = random_.Pick(kTypes);
     operand = HasVar(t) ? VariableExpr(t) : VariableExpr(Type::Object);
   } else if (kind == 1) {
@@ -680,15 +681,14 @@ Expr Generator::Condition(int depth) {
 
 // The value of a RETURN in a function of the given type. A RETURN reads its value as a
 // real, so in the round-trip mode a call is returned only by REAL functions (any other
-// type would be fixed as REAL by the decompiler) and a vector literal never (its "_x"
-// would be printed).
+// type would be fixed as REAL by the decompiler). A returned vector comes back as its
+// first component, which compiles to the same statement kind again.
 Expr Generator::ReturnValue(Type type, int depth) {
   Type t = type == Type::Void ? Type::Real : type;
   for (int attempt = 0; attempt < 4; ++attempt) {
     Expr e = Gen(t, depth);
     if (!roundTrip_) return e;
     if (t != Type::Real && e.call) continue;
-    if (t == Type::Vector && e.literal) continue;
     return e;
   }
   if (t == Type::Vector) {
