@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct GeneratedCase {
   uint32_t seed;
   int lines;
 };
+
+// How a case is named in test listings.
+void PrintTo(const GeneratedCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << ", " << c.lines << " lines";
+}
 
 // Mostly small programs, every twentieth a larger one, and a few large ones at the end.
 std::vector<GeneratedCase> Cases() {

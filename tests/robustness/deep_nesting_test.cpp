@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "image/opcode.h"
@@ -84,6 +85,10 @@ struct DeepSource {
   Nesting nesting;
   int depth;
 };
+
+void PrintTo(const DeepSource& source, std::ostream* out) {
+  *out << source.name << ", " << source.depth << " levels";
+}
 
 // Hundreds of levels: the program is sound, compiles, and its image decompiles.
 constexpr DeepSource kCompilingSources[] = {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ const char* MutationName(Mutation mutation) {
       return "GrowBlock";
   }
   return "?";
+}
+
+void PrintTo(Mutation value, std::ostream* out) {
+  *out << MutationName(value);
 }
 
 constexpr Mutation kAllMutations[] = {

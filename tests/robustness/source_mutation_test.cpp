@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,10 @@ const char* DamageName(Damage damage) {
       return "Cut";
   }
   return "?";
+}
+
+void PrintTo(Damage value, std::ostream* out) {
+  *out << DamageName(value);
 }
 
 constexpr Damage kAllDamage[] = {Damage::DeleteToken,  Damage::DuplicateToken, Damage::SwapTokens,
@@ -263,6 +268,10 @@ struct BrokenSource {
   const char* name;
   std::string text;
 };
+
+void PrintTo(const BrokenSource& source, std::ostream* out) {
+  *out << source.name;
+}
 
 std::vector<BrokenSource> BrokenSources() {
   const std::string program = kProgram;
