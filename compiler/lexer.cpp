@@ -1,6 +1,7 @@
 #include "compiler/lexer.h"
 
 #include "compiler/compiler_context.h"
+#include "image/real_rounding.h"
 
 namespace treva {
 namespace {
@@ -261,7 +262,7 @@ float Lexer::ReadNumber() {
   float accumulator = 0.0f;
   while (IsDigit(At(position_))) {
     long double digit = At(position_) - '0';
-    accumulator = static_cast<float>(static_cast<long double>(accumulator) * 10.0L + digit);
+    accumulator = image::RoundToFloat(static_cast<long double>(accumulator) * 10.0L + digit);
     ++position_;
   }
   if (At(position_) == '.') {
@@ -269,9 +270,9 @@ float Lexer::ReadNumber() {
     float scale = 1.0f;
     while (IsDigit(At(position_))) {
       long double digit = At(position_) - '0';
-      scale = static_cast<float>(0.1L * static_cast<long double>(scale));
-      accumulator = static_cast<float>(digit * static_cast<long double>(scale) +
-                                       static_cast<long double>(accumulator));
+      scale = image::RoundToFloat(0.1L * static_cast<long double>(scale));
+      accumulator = image::RoundToFloat(digit * static_cast<long double>(scale) +
+                                        static_cast<long double>(accumulator));
       ++position_;
     }
   }

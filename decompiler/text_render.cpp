@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "decompiler/solvi_context.h"
+#include "image/real_rounding.h"
 
 namespace solvi {
 namespace {
@@ -86,7 +87,7 @@ std::string FormatReal(float value) {
   int decimals = 0;
   float y = value;
   while (decimals < 6 && std::trunc(y) != y) {
-    y = static_cast<float>(static_cast<double>(y) * 10.0);
+    y = image::RoundToFloat(static_cast<long double>(y) * 10.0L);
     ++decimals;
   }
 
