@@ -18,6 +18,33 @@ std::string Crlf(std::initializer_list<const char*> lines) {
   return text;
 }
 
+// The decompiler's console output for an image of fewer than ten functions (the progress
+// line shows 0 and then the count), with the memory figure masked.
+std::string SolviConsole(int functions, std::initializer_list<const char*> files) {
+  const std::string progress =
+      " proc\xc3\xa9"
+      "dures d\xc3\xa9"
+      "compil\xc3\xa9"
+      "es";
+  std::string text =
+      "D\xc3\xa9"
+      "compilation...\n\r    0/" +
+      std::to_string(functions) + progress + "\r    " + std::to_string(functions) + "/" +
+      std::to_string(functions) + progress +
+      "\nM\xc3\xa9moire occup\xc3\xa9"
+      "e : N ko\n"
+      "Extraction des " +
+      std::to_string(files.size()) + " fichiers...\n";
+  for (const char* file : files) text += std::string(file) + "\n";
+  return text +
+         "D\xc3\xa9"
+         "finition des variables syst\xc3\xa8mes (!DATASYS.QC)\n"
+         "D\xc3\xa9"
+         "finition des variables globales (!GLOBALS.QC)\n"
+         "D\xc3\xa9"
+         "finition des variables d'objet (!OBJDATA.QC)\n";
+}
+
 const char* const kSystemA =
     "CODESYS 3;\n"
     "VAR\n"
@@ -77,27 +104,7 @@ TEST(Golden, OneFunctionThroughBothPrograms) {
 
   ProcessResult solvi = RunSolvi({dir / "src/progs.dat"}, dir / "out");
   EXPECT_EQ(solvi.exitCode, 0);
-  EXPECT_EQ(MaskMemoryFigure(solvi.output),
-            "D\xc3\xa9"
-            "compilation...\n"
-            "\r    0/2 proc\xc3\xa9"
-            "dures d\xc3\xa9"
-            "compil\xc3\xa9"
-            "es"
-            "\r    2/2 proc\xc3\xa9"
-            "dures d\xc3\xa9"
-            "compil\xc3\xa9"
-            "es\n"
-            "M\xc3\xa9moire occup\xc3\xa9"
-            "e : N ko\n"
-            "Extraction des 1 fichiers...\n"
-            "b.qc\n"
-            "D\xc3\xa9"
-            "finition des variables syst\xc3\xa8mes (!DATASYS.QC)\n"
-            "D\xc3\xa9"
-            "finition des variables globales (!GLOBALS.QC)\n"
-            "D\xc3\xa9"
-            "finition des variables d'objet (!OBJDATA.QC)\n");
+  EXPECT_EQ(MaskMemoryFigure(solvi.output), SolviConsole(2, {"b.qc"}));
   FileMap expected = {
       {"b.qc", Crlf({"Real function twice(x : Real);", "{", "  return x * 2;", "}", "",
                      "Void function start();", "var", " y : Real;", "{", "  y = twice(clock) + 5;",
@@ -183,27 +190,7 @@ TEST(Golden, BlocksFieldsAndDefinitions) {
 
   ProcessResult solvi = RunSolvi({dir / "src/tick.dat"}, dir / "out");
   EXPECT_EQ(solvi.exitCode, 0);
-  EXPECT_EQ(MaskMemoryFigure(solvi.output),
-            "D\xc3\xa9"
-            "compilation...\n"
-            "\r    0/1 proc\xc3\xa9"
-            "dures d\xc3\xa9"
-            "compil\xc3\xa9"
-            "es"
-            "\r    1/1 proc\xc3\xa9"
-            "dures d\xc3\xa9"
-            "compil\xc3\xa9"
-            "es\n"
-            "M\xc3\xa9moire occup\xc3\xa9"
-            "e : N ko\n"
-            "Extraction des 1 fichiers...\n"
-            "b.qc\n"
-            "D\xc3\xa9"
-            "finition des variables syst\xc3\xa8mes (!DATASYS.QC)\n"
-            "D\xc3\xa9"
-            "finition des variables globales (!GLOBALS.QC)\n"
-            "D\xc3\xa9"
-            "finition des variables d'objet (!OBJDATA.QC)\n");
+  EXPECT_EQ(MaskMemoryFigure(solvi.output), SolviConsole(1, {"b.qc"}));
   FileMap expected = {
       {"b.qc", Crlf({"Void function tick();", "var", " n : Real;", "{", "  while (n < count) {",
                      "    n = n + 1;", "    }", "  if (!self) {", "    exit;", "    }", "  else {",
