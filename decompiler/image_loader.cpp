@@ -42,16 +42,20 @@ const uint8_t* BlockStart(const SolviContext& context, int block) {
 }  // namespace
 
 void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
-  context.imageName = "progs.dat";
+  std::string path = "progs.dat";
   if (!args.empty()) {
     if (AsksForUsage(args[0])) {
       context.console.WriteLine(kUsage);
       throw SolviExit{0};
     }
     // The path is taken whole: cutting a long path would name another file.
-    context.imageName = args[0];
+    path = args[0];
   }
+  LoadImageFile(context, path);
+}
 
+void LoadImageFile(SolviContext& context, const std::string& path) {
+  context.imageName = path;
   std::optional<std::string> content = context.files.ReadFile(context.imageName);
   if (!content || content->size() < image::kHeaderSize)
     context.Stop(context.imageName + " non trouvé.");

@@ -13,4 +13,8 @@ class SolviContext;
 // request (code 0), a missing or short image, or a malformed image (code 1).
 void LoadImage(SolviContext& context, const std::vector<std::string>& args);
 
+// Reads the image at path and fills the context's tables, with the checks and messages of
+// LoadImage (a missing or short image, a malformed image: SolviExit with code 1).
+void LoadImageFile(SolviContext& context, const std::string& path);
+
 }  // namespace solvi
