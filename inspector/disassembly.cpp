@@ -1,0 +1,145 @@
+#include "inspector/disassembly.h"
+
+#include "image/opcode.h"
+#include "inspector/text_table.h"
+
+namespace lenti {
+namespace {
+
+using image::Opcode;
+
+// The longest opcode name, "StoreFieldPObjData".
+constexpr size_t kOpcodeWidth = 18;
+
+std::string OpcodeText(uint16_t op) {
+  if (op >= image::kOpcodeCount) return "inconnu(" + std::to_string(op) + ")";
+  return image::OpcodeName(op);
+}
+
+}  // namespace
+
+OperandRoles RolesOf(uint16_t op) {
+  constexpr OperandKind U = OperandKind::Unused, S = OperandKind::Slot, J = OperandKind::Jump;
+  auto is = [op](Opcode first, Opcode last) {
+    return op >= image::OpCode(first) && op <= image::OpCode(last);
+  };
+  if (is(Opcode::MulReal, Opcode::FieldAddress) || is(Opcode::And, Opcode::BitOr)) return {S, S, S};
+  if (is(Opcode::StoreReal, Opcode::StoreFieldPFunc)) return {S, S, U};
+  if (is(Opcode::NotReal, Opcode::NotPFunc)) return {S, U, S};
+  if (is(Opcode::JumpIf, Opcode::JumpIfNot)) return {S, J, U};
+  if (is(Opcode::Call0, Opcode::Call8) || is(Opcode::Return, Opcode::Return)) return {S, U, U};
+  if (is(Opcode::Sharp, Opcode::Sharp)) return {S, S, U};
+  if (is(Opcode::Jump, Opcode::Jump)) return {J, U, U};
+  return {U, U, U};  // EndFunction, and opcodes above 65
+}
+
+FunctionCode CodeOf(const InspectedImage& image, size_t function) {
+  FunctionCode code;
+  code.first = image.Function(function).firstStatement;
+  const int64_t count = image.Count(image::kStatementBlock);
+  code.startsInBlock = code.first >= 0 && code.first < count;
+  if (!code.startsInBlock) return code;
+  for (int64_t i = code.first; i < count; ++i) {
+    code.statements.push_back(image.Statement(i));
+    if (code.statements.back().op == image::OpCode(Opcode::EndFunction)) {
+      code.ended = true;
+      break;
+    }
+  }
+  return code;
+}
+
+std::string SlotText(InspectedImage& image, uint16_t slot) {
+  if (slot == 0) return "-";
+  if (slot < image::kFirstArgumentSlot)
+    return slot == image::kReturnSlot ? "retour" : "retour+" + std::to_string(slot - 1);
+  if (slot < image::kReservedSlotCount) {
+    const int argument = (slot - image::kFirstArgumentSlot) / 3 + 1;
+    const int component = (slot - image::kFirstArgumentSlot) % 3;
+    return "arg" + std::to_string(argument) +
+           (component == 0 ? "" : "+" + std::to_string(component));
+  }
+  if (const solvi::DefNode* definition = image.Definition(slot)) {
+    if (image.IsConstant(*definition)) return image.ValueText(definition->type, slot);
+    return image.Name(definition->name);
+  }
+  if (std::optional<int32_t> marker = image.MarkerAt(slot)) return image.Name(*marker);
+  if (slot >= image.SlotCount()) return "<emplacement " + std::to_string(slot) + " hors du bloc 6>";
+  return "t" + std::to_string(slot);
+}
+
+std::string StatementLine(InspectedImage& image, int64_t position,
+                          const image::StatementRecord& statement, size_t positionWidth) {
+  const OperandRoles roles = RolesOf(statement.op);
+  std::string operands;
+  auto add = [&operands](const std::string& text) {
+    if (!operands.empty()) operands += ", ";
+    operands += text;
+  };
+  auto operand = [&](OperandKind kind, uint16_t value, const char* label) {
+    switch (kind) {
+      case OperandKind::Slot:
+        add(SlotText(image, value));
+        break;
+      case OperandKind::Jump:
+        add("-> " + std::to_string(position + static_cast<int16_t>(value)));
+        break;
+      case OperandKind::Unused:
+        if (value != 0) add(std::string(label) + "=" + std::to_string(value));
+        break;
+    }
+  };
+  const bool exitWithoutValue = statement.op == image::OpCode(Opcode::Return) && statement.a == 0;
+  operand(exitWithoutValue ? OperandKind::Unused : roles.a, statement.a, "a");
+  operand(roles.b, statement.b, "b");
+  operand(roles.c, statement.c, "c");
+
+  std::string line = "  " + PadLeft(std::to_string(position), positionWidth) + "  " +
+                     PadRight(OpcodeText(statement.op), kOpcodeWidth) + "  " + operands;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+size_t PositionWidth(const InspectedImage& image) {
+  const int64_t last = image.Count(image::kStatementBlock) - 1;
+  return std::to_string(last > 0 ? last : 0).size();
+}
+
+std::string FunctionHeading(InspectedImage& image, size_t function) {
+  const image::FunctionRecord& record = image.Function(function);
+  std::string heading = "fonction " + std::to_string(function) + " : " +
+                        image.FunctionName(function) + " (" + image.Name(record.sourceFileOffset) +
+                        ")";
+  if (record.firstStatement < 0) heading += ", externe " + std::to_string(record.firstStatement);
+  return heading;
+}
+
+std::vector<size_t> FunctionsNamed(InspectedImage& image, const std::string& name) {
+  std::vector<size_t> found;
+  for (size_t n = 1; n < image.FunctionCount(); ++n)
+    if (image.FunctionName(n) == name) found.push_back(n);
+  return found;
+}
+
+void WriteDisassembly(InspectedImage& image, platform::Console& out,
+                      const std::vector<size_t>& functions) {
+  const size_t width = PositionWidth(image);
+  bool first = true;
+  for (size_t function : functions) {
+    if (!first) out.WriteLine();
+    first = false;
+    out.WriteLine(FunctionHeading(image, function));
+    if (image.IsExternal(function)) continue;
+    const FunctionCode code = CodeOf(image, function);
+    if (!code.startsInBlock) {
+      out.WriteLine("  (première instruction " + std::to_string(code.first) + " hors du bloc 1)");
+      continue;
+    }
+    for (size_t i = 0; i < code.statements.size(); ++i)
+      out.WriteLine(
+          StatementLine(image, code.first + static_cast<int64_t>(i), code.statements[i], width));
+    if (!code.ended) out.WriteLine("  (fin du bloc 1 sans EndFunction)");
+  }
+}
+
+}  // namespace lenti

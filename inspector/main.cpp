@@ -1,0 +1,19 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "inspector/lenti.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/memory.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  platform::DiskFileSystem files;
+  platform::Console console(std::cout, platform::StandardOutputIsTerminal());
+  platform::Console errors(std::cerr, false);
+  platform::Environment environment{files, console, platform::HeapBytesInUse};
+  int code = lenti::RunLenti(args, environment, errors);
+  std::cout.flush();
+  return code;
+}
