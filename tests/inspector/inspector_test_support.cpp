@@ -1,0 +1,49 @@
+#include "tests/inspector/inspector_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "tests/support/program_runner.h"
+
+namespace inspector_test {
+
+std::string Compile(const Sources& sources) {
+  platform::MemoryFileSystem files;
+  for (const auto& [name, text] : sources) files.AddFile(name, text);
+  testing_support::RunResult result = testing_support::RunTrevaIn(files);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return files.ReadFile("progs.dat").value_or(std::string());
+}
+
+testing_support::LentiResult Inspect(const std::string& image, std::vector<std::string> args) {
+  platform::MemoryFileSystem files;
+  files.AddFile("progs.dat", image);
+  args.push_back("progs.dat");
+  return testing_support::RunLentiIn(files, args);
+}
+
+testing_support::LentiResult Compare(const std::string& a, const std::string& b) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.dat", a);
+  files.AddFile("b.dat", b);
+  return testing_support::RunLentiIn(files, {"--compare", "a.dat", "b.dat"});
+}
+
+std::string SampleWith(const std::string& from, const std::string& to) {
+  std::string text = kSample;
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  while (at != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at = text.find(from, at + to.size());
+  }
+  return text;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  return text;
+}
+
+}  // namespace inspector_test

@@ -1,0 +1,23 @@
+#include "tests/support/lenti_runner.h"
+
+#include <sstream>
+
+#include "inspector/lenti.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace testing_support {
+
+LentiResult RunLentiIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  platform::Console console(out, false);
+  platform::Console errors(err, false);
+  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  LentiResult result;
+  result.exitCode = lenti::RunLenti(args, environment, errors);
+  result.output = out.str();
+  result.errors = err.str();
+  return result;
+}
+
+}  // namespace testing_support
