@@ -86,6 +86,10 @@ ProcessResult RunSolvi(const std::vector<std::string>& args, const std::string& 
   return RunProgram(SOLVI_PATH, args, dir);
 }
 
+ProcessResult RunLenti(const std::vector<std::string>& args, const std::string& dir) {
+  return RunProgram(LENTI_PATH, args, dir);
+}
+
 void WriteFiles(const std::string& dir, const FileMap& files) {
   for (const auto& [name, text] : files) {
     std::ofstream out(dir + "/" + name, std::ios::binary);

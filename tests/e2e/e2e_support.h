@@ -35,6 +35,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& dir);
 ProcessResult RunTreva(const std::vector<std::string>& args, const std::string& dir);
 ProcessResult RunSolvi(const std::vector<std::string>& args, const std::string& dir);
+ProcessResult RunLenti(const std::vector<std::string>& args, const std::string& dir);
 
 using FileMap = std::map<std::string, std::string>;
 
