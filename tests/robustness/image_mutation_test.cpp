@@ -1,6 +1,7 @@
 // Damaged images: images compiled from generated programs, then damaged by seeded,
 // deterministic mutations. Whatever the damage, the decompiler ends with exit code 0 or 1,
-// lets no exception out, and writes only plain file names.
+// lets no exception out, and writes only plain file names; the inspector refuses exactly
+// the images that the loader refuses and lists every other one.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -413,15 +414,16 @@ TEST(MutatedImage, UndamagedImagesDecompile) {
   for (const std::string& image : Images()) {
     ASSERT_GT(image.size(), image::kHeaderSize);
     EXPECT_TRUE(DecompilesSafely(image, "undamaged image"));
+    EXPECT_TRUE(InspectsSafely(image, image, "undamaged image"));
   }
 }
 
 class MutatedImageTest : public testing::TestWithParam<Mutation> {};
 
 // Each case damages one of the images with the mutation under test, and now and then with
-// a second mutation of any kind on top of it.
-TEST_P(MutatedImageTest, DecompilerEndsCleanly) {
-  const Mutation mutation = GetParam();
+// a second mutation of any kind on top of it; check(damaged, undamaged, what) runs on each.
+template <typename Check>
+void ForEachDamagedImage(Mutation mutation, Check check) {
   constexpr int kRuns = 160;
   int failures = 0;
   for (int run = 0; run < kRuns && failures < 5; ++run) {
@@ -436,12 +438,25 @@ TEST_P(MutatedImageTest, DecompilerEndsCleanly) {
     if (random.Percent(30) && bytes.size() >= image::kHeaderSize)
       what += "; " + mutator.Apply(random.Pick(std::vector<Mutation>(std::begin(kAllMutations),
                                                                      std::end(kAllMutations))));
-    testing::AssertionResult result = DecompilesSafely(bytes, what);
+    testing::AssertionResult result = check(bytes, images[which], what);
     if (!result) {
       ++failures;
       ADD_FAILURE() << result.message();
     }
   }
+}
+
+TEST_P(MutatedImageTest, DecompilerEndsCleanly) {
+  ForEachDamagedImage(GetParam(),
+                      [](const std::string& bytes, const std::string&, const std::string& what) {
+                        return DecompilesSafely(bytes, what);
+                      });
+}
+
+TEST_P(MutatedImageTest, InspectorEndsCleanly) {
+  ForEachDamagedImage(
+      GetParam(), [](const std::string& bytes, const std::string& undamaged,
+                     const std::string& what) { return InspectsSafely(bytes, undamaged, what); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MutatedImageTest, testing::ValuesIn(kAllMutations),

@@ -3,6 +3,9 @@
 #include <exception>
 #include <string_view>
 
+#include "decompiler/image_loader.h"
+#include "decompiler/solvi_context.h"
+#include "tests/support/lenti_runner.h"
 #include "tests/support/program_runner.h"
 
 namespace robustness {
@@ -98,6 +101,71 @@ testing::AssertionResult DecompilesSafely(const std::string& image, const std::s
     if (result.output.find("Nom de fichier source invalide") != std::string::npos &&
         files.Files().size() != 1)
       return testing::AssertionFailure() << what << ": files written before a refused name";
+  }
+  return testing::AssertionSuccess();
+}
+
+namespace {
+
+// Whether the decompiler's loader takes the image.
+bool LoaderAccepts(const std::string& image) {
+  platform::MemoryFileSystem files;
+  files.AddFile("progs.dat", image);
+  std::ostringstream out;
+  platform::Console console(out, false);
+  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  solvi::SolviContext context(environment);
+  try {
+    solvi::LoadImageFile(context, "progs.dat");
+  } catch (const solvi::SolviExit&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+testing::AssertionResult InspectsSafely(const std::string& image, const std::string& undamaged,
+                                        const std::string& what) {
+  const bool accepted = LoaderAccepts(image);
+  const std::vector<std::vector<std::string>> runs = {
+      {"damaged.dat"},
+      {"--globals", "--fields", "--functions", "--code", "damaged.dat"},
+      {"--compare", "undamaged.dat", "damaged.dat"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    platform::MemoryFileSystem files;
+    files.AddFile("damaged.dat", image);
+    files.AddFile("undamaged.dat", undamaged);
+    testing_support::LentiResult result;
+    try {
+      result = testing_support::RunLentiIn(files, args);
+    } catch (const std::exception& error) {
+      return testing::AssertionFailure()
+             << what << ": exception left the inspector (" << args[0] << "): " << error.what();
+    } catch (...) {
+      return testing::AssertionFailure()
+             << what << ": unknown exception left the inspector (" << args[0] << ")";
+    }
+    const bool compare = args[0] == "--compare";
+    if (!accepted) {
+      if (result.exitCode != (compare ? 2 : 1) || result.errors.empty() || !result.output.empty())
+        return testing::AssertionFailure()
+               << what << ": refused image, " << args[0] << " exited with " << result.exitCode
+               << ", errors: " << Printable(result.errors)
+               << ", output: " << Printable(result.output);
+    } else if (compare) {
+      const bool same = result.output == "Même programme.\n";
+      if (result.exitCode != (same ? 0 : 1) || !result.errors.empty() ||
+          (image == undamaged && !same))
+        return testing::AssertionFailure() << what << ": comparison exited with " << result.exitCode
+                                           << ", errors: " << Printable(result.errors)
+                                           << ", output: " << Printable(result.output);
+    } else if (result.exitCode != 0 || !result.errors.empty() || result.output.empty()) {
+      return testing::AssertionFailure()
+             << what << ": " << args[0] << " exited with " << result.exitCode
+             << ", errors: " << Printable(result.errors);
+    }
   }
   return testing::AssertionSuccess();
 }

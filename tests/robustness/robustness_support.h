@@ -48,6 +48,15 @@ testing_support::GeneratedProgram Generate(uint32_t seed, int lines, bool roundT
 // name in the current directory. `what` names the case in failure messages.
 testing::AssertionResult DecompilesSafely(const std::string& image, const std::string& what);
 
+// Runs the inspector in-process on a damaged image, in every listing and compared with the
+// undamaged image, and checks what every run must give: no exception leaves the run; when
+// the decompiler's loader refuses the image, each run writes a message on standard error,
+// nothing on standard output, and exits with 1 (2 with --compare); otherwise each listing
+// exits with 0 and writes nothing on standard error, and the comparison exits with 0 or 1
+// (0 only when the images are the same bytes or say "Même programme.").
+testing::AssertionResult InspectsSafely(const std::string& image, const std::string& undamaged,
+                                        const std::string& what);
+
 // Runs the compiler in-process on the sources and checks what every run must give: no
 // exception leaves the run, the exit code is 0 or 1, an exit code of 0 leaves an image, and
 // an exit code of 1 ends the console output with the three-line error report. When the
