@@ -74,9 +74,10 @@ std::string SlotKinds(InspectedImage& image) {
       ++temporaries;
     }
   }
-  return std::to_string(image.SlotCount()) + " (" + std::to_string(reserved) + " réservés, " +
-         std::to_string(named) + " nommés, " + std::to_string(constants) + " constantes, " +
-         std::to_string(markers) + " marqueurs, " + std::to_string(temporaries) + " temporaires)";
+  return std::to_string(image.SlotCount()) + " (réservés : " + std::to_string(reserved) +
+         ", nommés : " + std::to_string(named) + ", constantes : " + std::to_string(constants) +
+         ", marqueurs : " + std::to_string(markers) +
+         ", temporaires : " + std::to_string(temporaries) + ")";
 }
 
 }  // namespace
@@ -143,9 +144,9 @@ void WriteSummary(InspectedImage& image, platform::Console& out) {
   for (size_t n = 1; n < image.FunctionCount(); ++n)
     if (image.IsExternal(n)) ++external;
   const size_t functions = image.FunctionCount() > 0 ? image.FunctionCount() - 1 : 0;
-  out.WriteLine("Fonctions : " + std::to_string(functions) + " (" +
-                std::to_string(functions - external) + " définies, " + std::to_string(external) +
-                " externes)");
+  out.WriteLine("Fonctions : " + std::to_string(functions) +
+                " (définies : " + std::to_string(functions - external) +
+                ", externes : " + std::to_string(external) + ")");
   out.WriteLine("Emplacements globaux : " + SlotKinds(image));
   out.WriteLine(MarkerLine(image, "Fin des globales système", image.EndSysGlobals()));
   out.WriteLine(MarkerLine(image, "Fin des champs système", image.EndSysFields()));

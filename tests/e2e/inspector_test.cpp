@@ -125,11 +125,11 @@ TEST_F(ExampleImage, Summary) {
   EXPECT_EQ(header.blockOffset[5], 60);
   EXPECT_EQ(header.blockCount[4], 28);
   EXPECT_EQ(header.blockCount[3], 23);
-  EXPECT_EQ(lines[14], "Fonctions : 27 (20 définies, 7 externes)");
-  EXPECT_EQ(
-      lines[15].rfind(
-          "Emplacements globaux : " + std::to_string(header.blockCount[6]) + " (28 réservés, ", 0),
-      0u)
+  EXPECT_EQ(lines[14], "Fonctions : 27 (définies : 20, externes : 7)");
+  EXPECT_EQ(lines[15].rfind("Emplacements globaux : " + std::to_string(header.blockCount[6]) +
+                                " (réservés : 28, ",
+                            0),
+            0u)
       << lines[15];
   // System variables take slots 28 to 35 and the system functions 36 and 37; the system
   // fields' slots (four for a vector field) follow the first marker.

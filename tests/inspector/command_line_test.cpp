@@ -122,7 +122,7 @@ TEST(CommandLine, ImageOfSixtyZeroBytes) {
   EXPECT_EQ(result.output, "");
   const testing_support::LentiResult summary = Inspect(std::string(60, '\0'), {});
   EXPECT_EQ(summary.exitCode, 0);
-  EXPECT_NE(summary.output.find("Fonctions : 0 (0 définies, 0 externes)\n"), std::string::npos);
+  EXPECT_NE(summary.output.find("Fonctions : 0 (définies : 0, externes : 0)\n"), std::string::npos);
   EXPECT_NE(summary.output.find("Fin des globales système : aucun marqueur\n"), std::string::npos);
 }
 

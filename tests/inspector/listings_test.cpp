@@ -110,10 +110,10 @@ TEST(Listings, SummaryOfTheSample) {
     EXPECT_EQ(lenti::DisplayWidth(lines[6 + i]), lenti::DisplayWidth(lines[6]));
   }
   EXPECT_EQ(lines[13], "");
-  EXPECT_EQ(lines[14], "Fonctions : 2 (2 définies, 0 externes)");
+  EXPECT_EQ(lines[14], "Fonctions : 2 (définies : 2, externes : 0)");
   EXPECT_EQ(lines[15],
-            "Emplacements globaux : 50 (28 réservés, 14 nommés, 4 constantes, 2 marqueurs, 2 "
-            "temporaires)");
+            "Emplacements globaux : 50 (réservés : 28, nommés : 14, constantes : 4, marqueurs : 2, "
+            "temporaires : 2)");
   EXPECT_EQ(lines[16], "Fin des globales système : emplacement 30 (end_sys_globals)");
   EXPECT_EQ(lines[17], "Fin des champs système : emplacement 32 (end_sys_fields)");
   EXPECT_EQ(lines[18],
