@@ -6,7 +6,9 @@ namespace lenti {
 
 LentiOptions ParseCommandLine(const std::vector<std::string>& args) {
   LentiOptions options;
-  options.compare = std::find(args.begin(), args.end(), "--compare") != args.end();
+  // Known before any error, which it gives its exit code.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  options.compare = std::find(args.begin(), optionsEnd, "--compare") != optionsEnd;
   auto fail = [&options](const std::string& message) -> UsageError {
     return UsageError{message, options.compare};
   };

@@ -56,6 +56,7 @@ TEST(CommandLine, Parses) {
       {{"--help"}, "help "},
       {{"-h", "--compare"}, "help compare "},
       {{"--", "-x.dat"}, "[-x.dat]"},
+      {{"--", "--compare"}, "[--compare]"},
       {{"-"}, "[-]"},
       {{"--bogus"}, "usage 1: option inconnue : --bogus"},
       {{"a", "b"}, "usage 1: trop d'arguments : b"},
