@@ -11,12 +11,12 @@ using image::Opcode;
 // The longest opcode name, "StoreFieldPObjData".
 constexpr size_t kOpcodeWidth = 18;
 
+}  // namespace
+
 std::string OpcodeText(uint16_t op) {
   if (op >= image::kOpcodeCount) return "inconnu(" + std::to_string(op) + ")";
   return image::OpcodeName(op);
 }
-
-}  // namespace
 
 OperandRoles RolesOf(uint16_t op) {
   constexpr OperandKind U = OperandKind::Unused, S = OperandKind::Slot, J = OperandKind::Jump;
@@ -68,24 +68,20 @@ std::string SlotText(InspectedImage& image, uint16_t slot) {
   return "t" + std::to_string(slot);
 }
 
-std::string StatementLine(InspectedImage& image, int64_t position,
-                          const image::StatementRecord& statement, size_t positionWidth) {
+std::vector<std::string> OperandTexts(InspectedImage& image, int64_t position,
+                                      const image::StatementRecord& statement) {
   const OperandRoles roles = RolesOf(statement.op);
-  std::string operands;
-  auto add = [&operands](const std::string& text) {
-    if (!operands.empty()) operands += ", ";
-    operands += text;
-  };
+  std::vector<std::string> operands;
   auto operand = [&](OperandKind kind, uint16_t value, const char* label) {
     switch (kind) {
       case OperandKind::Slot:
-        add(SlotText(image, value));
+        operands.push_back(SlotText(image, value));
         break;
       case OperandKind::Jump:
-        add("-> " + std::to_string(position + static_cast<int16_t>(value)));
+        operands.push_back("-> " + std::to_string(position + static_cast<int16_t>(value)));
         break;
       case OperandKind::Unused:
-        if (value != 0) add(std::string(label) + "=" + std::to_string(value));
+        if (value != 0) operands.push_back(std::string(label) + "=" + std::to_string(value));
         break;
     }
   };
@@ -93,7 +89,14 @@ std::string StatementLine(InspectedImage& image, int64_t position,
   operand(exitWithoutValue ? OperandKind::Unused : roles.a, statement.a, "a");
   operand(roles.b, statement.b, "b");
   operand(roles.c, statement.c, "c");
+  return operands;
+}
 
+std::string StatementLine(InspectedImage& image, int64_t position,
+                          const image::StatementRecord& statement, size_t positionWidth) {
+  std::string operands;
+  for (const std::string& text : OperandTexts(image, position, statement))
+    operands += (operands.empty() ? "" : ", ") + text;
   std::string line = "  " + PadLeft(std::to_string(position), positionWidth) + "  " +
                      PadRight(OpcodeText(statement.op), kOpcodeWidth) + "  " + operands;
   while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -36,6 +36,13 @@ FunctionCode CodeOf(const InspectedImage& image, size_t function);
 // a named slot, the value of a constant, "t" and the slot number for a temporary.
 std::string SlotText(InspectedImage& image, uint16_t slot);
 
+// The name of an opcode, "inconnu(N)" for a number above 65.
+std::string OpcodeText(uint16_t op);
+
+// The operands of a statement at a position, as the line of the statement shows them.
+std::vector<std::string> OperandTexts(InspectedImage& image, int64_t position,
+                                      const image::StatementRecord& statement);
+
 // The line of one statement: its position right-aligned in positionWidth characters, the
 // opcode name in a column of fixed width, then the operands separated by ", " (a jump as
 // "-> " and its target position; an unused operand only when it is not 0, as "b=N").

@@ -9,11 +9,11 @@ namespace {
 
 using image::ValueType;
 
+}  // namespace
+
 bool IsMarker(const image::DefRecord& record) {
   return record.type == image::TypeCode(ValueType::Void) && record.flags == image::kSystemFlag;
 }
-
-}  // namespace
 
 InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& path)
     : messageConsole_(messages_, false),

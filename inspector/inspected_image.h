@@ -21,6 +21,10 @@ struct ImageRefused {
   std::string message;
 };
 
+// Whether a global definition has the shape of a marker: type Void and flags exactly the
+// system flag.
+bool IsMarker(const image::DefRecord& record);
+
 class InspectedImage {
  public:
   // Loads the image at path with the decompiler's loader and its checks. Throws

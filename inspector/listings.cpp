@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "image/value_type.h"
 #include "inspector/text_table.h"
@@ -13,9 +15,14 @@ using image::ValueType;
 
 constexpr int kMaxParameters = 8;
 
-bool IsMarker(const image::DefRecord& record) {
-  return record.type == image::TypeCode(ValueType::Void) && record.flags == image::kSystemFlag;
+std::string MarkerLine(InspectedImage& image, const std::string& what, uint16_t slot) {
+  if (slot == 0) return what + " : aucun marqueur";
+  std::string line = what + " : emplacement " + std::to_string(slot);
+  if (std::optional<int32_t> name = image.MarkerAt(slot)) line += " (" + image.Name(*name) + ")";
+  return line;
 }
+
+}  // namespace
 
 std::string FlagsText(const image::DefRecord& record) {
   if (IsMarker(record)) return "marqueur";
@@ -43,24 +50,21 @@ std::string BlockContents(int block) {
   }
 }
 
-std::string MarkerLine(InspectedImage& image, const std::string& what, uint16_t slot) {
-  if (slot == 0) return what + " : aucun marqueur";
-  std::string line = what + " : emplacement " + std::to_string(slot);
-  if (std::optional<int32_t> name = image.MarkerAt(slot)) line += " (" + image.Name(*name) + ")";
-  return line;
+std::string MarkerKind(const InspectedImage& image, const image::DefRecord& record) {
+  if (record.slot == image.EndSysGlobals()) return "fin des globales système";
+  if (record.slot == image.EndSysFields()) return "fin des champs système";
+  return {};
 }
 
-// How many global slots are reserved, named, constants, markers and temporaries. The two
-// slots after a vector's first slot belong to the vector.
-std::string SlotKinds(InspectedImage& image) {
-  size_t reserved = 0, named = 0, constants = 0, markers = 0, temporaries = 0;
+SlotKinds CountSlotKinds(InspectedImage& image) {
+  SlotKinds kinds;
   size_t vectorEnd = 0;
   size_t* vectorKind = nullptr;
   for (size_t slot = 0; slot < image.SlotCount(); ++slot) {
     if (slot < image::kReservedSlotCount) {
-      ++reserved;
+      ++kinds.reserved;
     } else if (const solvi::DefNode* definition = image.Definition(slot)) {
-      size_t* kind = image.IsConstant(*definition) ? &constants : &named;
+      size_t* kind = image.IsConstant(*definition) ? &kinds.constants : &kinds.named;
       ++*kind;
       if (definition->type == image::TypeCode(ValueType::Vector)) {
         vectorEnd = slot + 3;
@@ -69,30 +73,23 @@ std::string SlotKinds(InspectedImage& image) {
     } else if (slot < vectorEnd) {
       ++*vectorKind;
     } else if (image.MarkerAt(slot)) {
-      ++markers;
+      ++kinds.markers;
     } else {
-      ++temporaries;
+      ++kinds.temporaries;
     }
   }
-  return std::to_string(image.SlotCount()) + " (réservés : " + std::to_string(reserved) +
-         ", nommés : " + std::to_string(named) + ", constantes : " + std::to_string(constants) +
-         ", marqueurs : " + std::to_string(markers) +
-         ", temporaires : " + std::to_string(temporaries) + ")";
+  return kinds;
 }
-
-}  // namespace
 
 std::string TypeText(uint8_t type) {
   if (!image::IsValidType(type)) return "?" + std::to_string(type);
   return std::string(image::TypeName(type));
 }
 
-std::string ParametersText(InspectedImage& image, size_t function) {
+std::optional<std::vector<Parameter>> ParametersOf(InspectedImage& image, size_t function) {
   const image::FunctionRecord& record = image.Function(function);
-  if (record.paramCount == 0) return "-";
-  if (record.paramCount < 0 || record.paramCount > kMaxParameters)
-    return "nombre invalide : " + std::to_string(record.paramCount);
-  std::string text;
+  if (record.paramCount < 0 || record.paramCount > kMaxParameters) return std::nullopt;
+  std::vector<Parameter> parameters;
   int64_t slot = record.firstLocalSlot;
   for (int i = 0; i < record.paramCount; ++i) {
     const int size = record.paramSizes[static_cast<size_t>(i)];
@@ -104,9 +101,21 @@ std::string ParametersText(InspectedImage& image, size_t function) {
           slot >= 0 ? image.Definition(static_cast<size_t>(slot)) : nullptr;
       name = definition != nullptr ? image.Name(definition->name) : "?";
     }
-    if (!text.empty()) text += ", ";
-    text += name + " (" + std::to_string(size) + ")";
+    parameters.push_back({name, size});
     slot += size;
+  }
+  return parameters;
+}
+
+std::string ParametersText(InspectedImage& image, size_t function) {
+  const std::optional<std::vector<Parameter>> parameters = ParametersOf(image, function);
+  if (!parameters)
+    return "nombre invalide : " + std::to_string(image.Function(function).paramCount);
+  if (parameters->empty()) return "-";
+  std::string text;
+  for (const Parameter& parameter : *parameters) {
+    if (!text.empty()) text += ", ";
+    text += parameter.name + " (" + std::to_string(parameter.size) + ")";
   }
   return text;
 }
@@ -147,7 +156,12 @@ void WriteSummary(InspectedImage& image, platform::Console& out) {
   out.WriteLine("Fonctions : " + std::to_string(functions) +
                 " (définies : " + std::to_string(functions - external) +
                 ", externes : " + std::to_string(external) + ")");
-  out.WriteLine("Emplacements globaux : " + SlotKinds(image));
+  const SlotKinds kinds = CountSlotKinds(image);
+  out.WriteLine("Emplacements globaux : " + std::to_string(image.SlotCount()) + " (réservés : " +
+                std::to_string(kinds.reserved) + ", nommés : " + std::to_string(kinds.named) +
+                ", constantes : " + std::to_string(kinds.constants) +
+                ", marqueurs : " + std::to_string(kinds.markers) +
+                ", temporaires : " + std::to_string(kinds.temporaries) + ")");
   out.WriteLine(MarkerLine(image, "Fin des globales système", image.EndSysGlobals()));
   out.WriteLine(MarkerLine(image, "Fin des champs système", image.EndSysFields()));
   out.WriteLine(
@@ -164,10 +178,7 @@ void WriteGlobals(InspectedImage& image, platform::Console& out) {
     const image::DefRecord record = image.GlobalDef(i);
     std::string value;
     if (IsMarker(record)) {
-      if (record.slot == image.EndSysGlobals())
-        value = "fin des globales système";
-      else if (record.slot == image.EndSysFields())
-        value = "fin des champs système";
+      value = MarkerKind(image, record);
     } else {
       value = image.ValueText(record.type, record.slot);
     }

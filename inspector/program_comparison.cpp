@@ -18,10 +18,6 @@ using image::ValueType;
 
 constexpr size_t kSlotLimit = size_t{1} << 16;  // statement operands are 16-bit slots
 
-bool IsMarker(const image::DefRecord& record) {
-  return record.type == image::TypeCode(ValueType::Void) && record.flags == image::kSystemFlag;
-}
-
 // Identifiers shared by both images for names and constant values, so that operands
 // compare as numbers.
 class Dictionary {
