@@ -36,6 +36,8 @@ LentiOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--code") {
       options.code = true;
       afterCode = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--compare") {
     } else {
       throw fail("option inconnue : " + arg);
@@ -46,6 +48,7 @@ LentiOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (options.compare) {
     if (options.globals || options.fields || options.functions || options.code)
       throw fail("--compare ne se combine pas avec une liste");
+    if (options.json) throw fail("--json ne s'applique pas à --compare");
     if (positional.size() != 2) throw fail("--compare attend deux images");
     options.images = positional;
     return options;
@@ -69,13 +72,14 @@ std::string_view HelpText() {
          "Sans liste, un résumé : les champs de l'en-tête, la position, le nombre\n"
          "d'enregistrements et la taille de chaque bloc, les marqueurs et les contrôles.\n"
          "\n"
-         "Listes (plusieurs peuvent être demandées, dans cet ordre) :\n"
+         "Listes (plusieurs peuvent être demandées ; elles viennent dans cet ordre) :\n"
          "  --globals          les définitions globales (bloc 2) avec la valeur de leurs\n"
          "                     emplacements\n"
          "  --fields           les définitions de champs (bloc 3)\n"
          "  --functions        les fonctions (bloc 4) : fichier, début, paramètres, cadre\n"
          "  --code [NOM]       les instructions de toutes les fonctions, ou de la fonction\n"
          "                     NOM (lenti --code NOM IMAGE)\n"
+         "  --json             les listes demandées (ou le résumé) en un objet JSON\n"
          "\n"
          "  --compare A B      compare deux images : globales, champs et fonctions par nom,\n"
          "                     constantes par valeur, temporaires par ordre d'emploi dans\n"

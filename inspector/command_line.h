@@ -16,6 +16,7 @@ struct LentiOptions {
   bool functions = false;
   bool code = false;
   std::optional<std::string> codeFunction;  // --code NAME: that function only
+  bool json = false;                        // the listings as one JSON object
   // --compare A B
   bool compare = false;
   std::vector<std::string> images;  // the image, or the two compared images

@@ -5,6 +5,7 @@
 #include "inspector/command_line.h"
 #include "inspector/disassembly.h"
 #include "inspector/inspected_image.h"
+#include "inspector/json_listings.h"
 #include "inspector/listings.h"
 #include "inspector/program_comparison.h"
 
@@ -33,6 +34,15 @@ int RunListings(const LentiOptions& options, platform::Environment& environment,
     for (size_t n = 1; n < image.FunctionCount(); ++n) functions.push_back(n);
   }
 
+  const bool summary = !options.globals && !options.fields && !options.functions && !options.code;
+  if (options.json) {
+    WriteJson(image,
+              JsonParts{summary, options.globals, options.fields, options.functions, options.code,
+                        functions},
+              out);
+    return 0;
+  }
+
   bool first = true;
   auto section = [&](bool wanted, auto write) {
     if (!wanted) return;
@@ -40,7 +50,6 @@ int RunListings(const LentiOptions& options, platform::Environment& environment,
     first = false;
     write();
   };
-  const bool summary = !options.globals && !options.fields && !options.functions && !options.code;
   section(summary, [&] { WriteSummary(image, out); });
   section(options.globals, [&] { WriteGlobals(image, out); });
   section(options.fields, [&] { WriteFields(image, out); });

@@ -30,6 +30,7 @@ std::string Describe(const std::vector<std::string>& args) {
     if (o.functions) text += "functions ";
     if (o.code) text += "code ";
     if (o.codeFunction) text += "of " + *o.codeFunction + " ";
+    if (o.json) text += "json ";
     if (o.compare) text += "compare ";
     for (const std::string& image : o.images) text += "[" + image + "]";
     return text;
@@ -51,6 +52,8 @@ TEST(CommandLine, Parses) {
       {{"--code", "main", "x.dat"}, "code of main [x.dat]"},
       {{"--code", "x.dat", "--globals"}, "globals code [x.dat]"},
       {{"--compare", "a", "b"}, "compare [a][b]"},
+      {{"--json", "--code", "f", "x.dat"}, "code of f json [x.dat]"},
+      {{"--compare", "--json", "a", "b"}, "usage 2: --json ne s'applique pas à --compare"},
       {{"a", "--compare", "b"}, "compare [a][b]"},
       {{"--help", "--bogus-after"}, "usage 1: option inconnue : --bogus-after"},
       {{"--help"}, "help "},
