@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "inspector/lenti.h"
+#include "viewer/lenti.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 

@@ -1,11 +1,11 @@
-#include "inspector/json_listings.h"
+#include "viewer/json_listings.h"
 
 #include <optional>
 #include <string>
 
-#include "inspector/disassembly.h"
-#include "inspector/json_text.h"
-#include "inspector/listings.h"
+#include "viewer/disassembly.h"
+#include "viewer/json_text.h"
+#include "viewer/listings.h"
 
 namespace lenti {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/records.h"
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 #include "platform/console.h"
 
 namespace lenti {

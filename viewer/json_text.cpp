@@ -1,4 +1,4 @@
-#include "inspector/json_text.h"
+#include "viewer/json_text.h"
 
 #include <cstdio>
 

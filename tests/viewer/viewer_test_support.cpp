@@ -1,4 +1,4 @@
-#include "tests/inspector/inspector_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The disassembly of compiled functions and of hand-built statements, worked out from the
 // compiler's rules and the notation of the listing.
-#include "inspector/disassembly.h"
+#include "viewer/disassembly.h"
 
 #include <gtest/gtest.h>
 
 #include "image/opcode.h"
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 #include "platform/file_system.h"
-#include "tests/inspector/inspector_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
 
 namespace inspector_test {

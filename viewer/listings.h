@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 #include "platform/console.h"
 
 namespace lenti {

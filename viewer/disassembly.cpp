@@ -1,7 +1,7 @@
-#include "inspector/disassembly.h"
+#include "viewer/disassembly.h"
 
 #include "image/opcode.h"
-#include "inspector/text_table.h"
+#include "viewer/text_table.h"
 
 namespace lenti {
 namespace {

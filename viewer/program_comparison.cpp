@@ -1,4 +1,4 @@
-#include "inspector/program_comparison.h"
+#include "viewer/program_comparison.h"
 
 #include <algorithm>
 #include <map>
@@ -8,8 +8,8 @@
 
 #include "image/opcode.h"
 #include "image/value_type.h"
-#include "inspector/disassembly.h"
-#include "inspector/listings.h"
+#include "viewer/disassembly.h"
+#include "viewer/listings.h"
 
 namespace lenti {
 namespace {

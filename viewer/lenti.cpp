@@ -1,13 +1,13 @@
-#include "inspector/lenti.h"
+#include "viewer/lenti.h"
 
 #include <memory>
 
-#include "inspector/command_line.h"
-#include "inspector/disassembly.h"
-#include "inspector/inspected_image.h"
-#include "inspector/json_listings.h"
-#include "inspector/listings.h"
-#include "inspector/program_comparison.h"
+#include "viewer/command_line.h"
+#include "viewer/disassembly.h"
+#include "viewer/viewed_image.h"
+#include "viewer/json_listings.h"
+#include "viewer/listings.h"
+#include "viewer/program_comparison.h"
 
 namespace lenti {
 namespace {

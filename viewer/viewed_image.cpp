@@ -1,4 +1,4 @@
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 
 #include "decompiler/image_loader.h"
 #include "decompiler/text_render.h"

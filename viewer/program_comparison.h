@@ -2,7 +2,7 @@
 // aside.
 #pragma once
 
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 #include "platform/console.h"
 
 namespace lenti {

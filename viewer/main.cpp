@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "inspector/lenti.h"
+#include "viewer/lenti.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"

@@ -1,5 +1,5 @@
 // The inspector's command line, its messages and its exit codes.
-#include "inspector/command_line.h"
+#include "viewer/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/inspector/inspector_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
 
 namespace inspector_test {

@@ -1,4 +1,4 @@
-#include "inspector/listings.h"
+#include "viewer/listings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/value_type.h"
-#include "inspector/text_table.h"
+#include "viewer/text_table.h"
 
 namespace lenti {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "inspector/inspected_image.h"
+#include "viewer/viewed_image.h"
 #include "platform/console.h"
 
 namespace lenti {

@@ -1,4 +1,4 @@
-#include "inspector/text_table.h"
+#include "viewer/text_table.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "image/records.h"
-#include "inspector/text_table.h"
-#include "tests/inspector/inspector_test_support.h"
+#include "viewer/text_table.h"
+#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
 
 namespace inspector_test {

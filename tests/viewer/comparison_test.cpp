@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/inspector/inspector_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 namespace inspector_test {
 namespace {

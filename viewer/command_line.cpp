@@ -1,4 +1,4 @@
-#include "inspector/command_line.h"
+#include "viewer/command_line.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "inspector/json_text.h"
-#include "tests/inspector/inspector_test_support.h"
+#include "viewer/json_text.h"
+#include "tests/viewer/viewer_test_support.h"
 
 namespace inspector_test {
 namespace {
