@@ -1,5 +1,8 @@
 #include "compiler/lexer.h"
 
+#include <algorithm>
+#include <array>
+
 #include "compiler/compiler_context.h"
 #include "image/real_rounding.h"
 
@@ -9,12 +12,21 @@ namespace {
 constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kBackspace = 8;
 
-bool IsLetter(unsigned char c) {
+constexpr bool IsLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(unsigned char c) {
+constexpr bool IsDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
+
+// The characters that continue a name (letters, digits and "_"), by code.
+constexpr std::array<bool, 256> kNameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] = IsLetter(static_cast<unsigned char>(c)) ||
+                                    IsDigit(static_cast<unsigned char>(c)) || c == '_';
+  return table;
+}();
 
 std::string LowerCase(std::string_view name) {
   std::string lower(name);
@@ -23,33 +35,23 @@ std::string LowerCase(std::string_view name) {
   return lower;
 }
 
+// The text of a file that the lexer reads: everything before the first Ctrl-Z.
+std::string_view UntilCtrlZ(std::string_view content) {
+  return content.substr(0, std::min(content.find(static_cast<char>(kCtrlZ)), content.size()));
+}
+
 }  // namespace
 
 std::vector<std::string> Lexer::SplitLines(const std::string& content) {
   std::vector<std::string> lines;
-  size_t end = content.find(static_cast<char>(kCtrlZ));
-  if (end == std::string::npos) end = content.size();
-  size_t start = 0;
-  size_t i = 0;
-  while (i < end) {
-    char c = content[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(content, start, i - start);
-      ++i;
-      if (c == '\r' && i < end && content[i] == '\n') ++i;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < end) lines.emplace_back(content, start, end - start);
+  SourceLines rest(UntilCtrlZ(content));
+  while (!rest.AtEnd()) lines.emplace_back(rest.Next());
   return lines;
 }
 
 void Lexer::Reset() {
   fileOpen_ = false;
-  fileLines_.clear();
-  nextLineIndex_ = 0;
+  fileLines_ = SourceLines();
   lineNumber_ = 0;
   nextFileIndex_ = 0;
   token_.code = TokenCode::TokNone;
@@ -62,8 +64,8 @@ void Lexer::Expect(TokenCode code) {
 }
 
 void Lexer::ReadNextLine() {
-  line_ = std::move(fileLines_[nextLineIndex_]);
-  ++nextLineIndex_;
+  std::string_view line = fileLines_.Next();
+  line_.assign(line.data(), line.size());
   ++lineNumber_;
   position_ = 0;
 }
@@ -72,16 +74,21 @@ void Lexer::OpenNextFile() {
   const std::string& name = context_.sourceList[nextFileIndex_];
   currentFileName_ = LowerCase(name);
   context_.ShowFileName();
-  std::optional<std::string> content = context_.files.ReadFile(name);
+  // A file is read once, in the first pass; the second pass reads the same text again.
+  if (sources_.size() < context_.sourceList.size()) sources_.resize(context_.sourceList.size());
+  std::optional<std::string>& source = sources_[nextFileIndex_];
+  if (!source) {
+    source = context_.files.ReadFile(name);
+    if (source) source->resize(UntilCtrlZ(*source).size());
+  }
   ++nextFileIndex_;
   // Until a line of the new file is read, the line buffer and the read position are
   // those of the last line read, which an error report before the first line shows.
-  if (!content) {
+  if (!source) {
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
-  fileLines_ = SplitLines(*content);
-  nextLineIndex_ = 0;
+  fileLines_ = SourceLines(*source);
   fileOpen_ = true;
   do {
     if (FileAtEnd()) context_.ReportError("Erreur de lecture / fichier vide");
@@ -109,7 +116,7 @@ void Lexer::ReadToken() {
   if (!fileOpen_ || AtEndOfLine()) {
     if (fileOpen_) {
       fileOpen_ = false;
-      fileLines_.clear();
+      fileLines_ = SourceLines();
       lineNumber_ = 0;
     }
     if (nextFileIndex_ >= context_.sourceList.size()) {
@@ -229,13 +236,19 @@ void Lexer::ReadToken() {
 }
 
 void Lexer::ReadIdentifier(bool fieldContext) {
-  size_t start = position_;
+  // The name's folded hash is built while it is read, so that each table look-up below
+  // is one probe of an index.
+  const size_t start = position_;
+  uint32_t hash = FoldedHashStep(kFoldedHashStart, At(position_));
   ++position_;
-  while (IsLetter(At(position_)) || IsDigit(At(position_)) || At(position_) == '_') ++position_;
+  for (unsigned char c = At(position_); kNameCharacters[c]; c = At(position_)) {
+    hash = FoldedHashStep(hash, c);
+    ++position_;
+  }
   token_.text.assign(line_, start, position_ - start);
 
   if (fieldContext) {
-    if (Symbol* field = context_.fieldTable.Lookup(token_.text)) {
+    if (Symbol* field = context_.fieldTable.Lookup(token_.text, hash)) {
       token_.code = TokenCode::TokField;
       token_.symbol = field;
     } else {
@@ -243,8 +256,8 @@ void Lexer::ReadIdentifier(bool fieldContext) {
     }
     return;
   }
-  Symbol* symbol = context_.localTable.Lookup(token_.text);
-  if (symbol == nullptr) symbol = context_.globalTable.Lookup(token_.text);
+  Symbol* symbol = context_.localTable.Lookup(token_.text, hash);
+  if (symbol == nullptr) symbol = context_.globalTable.Lookup(token_.text, hash);
   if (symbol != nullptr) {
     symbol->SetToken(token_);
   } else {

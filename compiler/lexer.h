@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "compiler/source_lines.h"
 #include "compiler/tokens.h"
 
 namespace treva {
@@ -37,11 +40,9 @@ class Lexer {
  private:
   void ReadToken();
   bool AtEndOfLine() const { return position_ >= line_.size(); }
-  // The character at index i of the line, or 0 beyond its end.
-  unsigned char At(size_t i) const {
-    return i < line_.size() ? static_cast<unsigned char>(line_[i]) : 0;
-  }
-  bool FileAtEnd() const { return nextLineIndex_ >= fileLines_.size(); }
+  // The character at index i of the line, or 0 at its end (i is never beyond it).
+  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
+  bool FileAtEnd() const { return fileLines_.AtEnd(); }
   void ReadNextLine();
   void OpenNextFile();
   void SkipBlanks();
@@ -53,8 +54,10 @@ class Lexer {
   CompilerContext& context_;
   Token token_;
   bool fileOpen_ = false;
-  std::vector<std::string> fileLines_;  // the open file, split into lines
-  size_t nextLineIndex_ = 0;
+  // Each source's content up to any Ctrl-Z, read when the first pass opens it and kept
+  // for the second pass; an entry stays empty until then.
+  std::vector<std::optional<std::string>> sources_;
+  SourceLines fileLines_;  // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
   std::string line_;
