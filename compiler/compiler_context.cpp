@@ -40,10 +40,17 @@ constexpr int32_t kMaxSlot = 65535;
 CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console& console,
                                  std::vector<std::string> sourceList)
     : files(files), console(console), sourceList(std::move(sourceList)), lexer(*this) {
-  for (const KeywordEntry& keyword : kKeywords)
+  auto noteShape = [this](std::string_view name) {
+    keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
+  };
+  for (const KeywordEntry& keyword : kKeywords) {
     globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
-  for (const TypeEntry& type : kTypeKeywords)
+    noteShape(keyword.name);
+  }
+  for (const TypeEntry& type : kTypeKeywords) {
     globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
+    noteShape(type.name);
+  }
   globalValues.assign(4 * image::kReservedSlotCount, 0);
   statements.assign(image::kStatementSize, 0);
   strings.assign(2, 0);

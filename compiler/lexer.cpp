@@ -63,6 +63,10 @@ void Lexer::Expect(TokenCode code) {
   ReadToken();
 }
 
+void Lexer::Skip() {
+  ReadToken(/*skipping=*/true);
+}
+
 void Lexer::ReadNextLine() {
   std::string_view line = fileLines_.Next();
   line_.assign(line.data(), line.size());
@@ -102,7 +106,7 @@ void Lexer::SkipBlanks() {
   if (At(position_) == '/' && At(position_ + 1) == '/') position_ = line_.size();
 }
 
-void Lexer::ReadToken() {
+void Lexer::ReadToken(bool skipping) {
   const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
   token_.symbol = nullptr;  // set again by the symbol of a name
 
@@ -138,7 +142,7 @@ void Lexer::ReadToken() {
   };
 
   if (IsLetter(c)) {
-    ReadIdentifier(fieldContext);
+    ReadIdentifier(fieldContext, skipping);
   } else if (IsDigit(c) || (c == '-' && IsDigit(next))) {
     token_.real = ReadNumber();
     token_.code = TokenCode::TokReal;
@@ -235,17 +239,27 @@ void Lexer::ReadToken() {
   SkipBlanks();
 }
 
-void Lexer::ReadIdentifier(bool fieldContext) {
-  // The name's folded hash is built while it is read, so that each table look-up below
-  // is one probe of an index.
+void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
   const size_t start = position_;
-  uint32_t hash = FoldedHashStep(kFoldedHashStart, At(position_));
-  ++position_;
-  for (unsigned char c = At(position_); kNameCharacters[c]; c = At(position_)) {
-    hash = FoldedHashStep(hash, c);
-    ++position_;
+  uint32_t hash = kFoldedHashStart;
+  if (skipping) {
+    do ++position_;
+    while (kNameCharacters[At(position_)]);
+    token_.text.assign(line_, start, position_ - start);
+    if (!context_.MayBeKeyword(token_.text[0], token_.text.size())) {
+      token_.code = TokenCode::TokNewName;
+      return;
+    }
+    hash = FoldedHash(token_.text);
+  } else {
+    // The name's folded hash is built while it is read, so that each table look-up below
+    // is one probe of an index.
+    do {
+      hash = FoldedHashStep(hash, At(position_));
+      ++position_;
+    } while (kNameCharacters[At(position_)]);
+    token_.text.assign(line_, start, position_ - start);
   }
-  token_.text.assign(line_, start, position_ - start);
 
   if (fieldContext) {
     if (Symbol* field = context_.fieldTable.Lookup(token_.text, hash)) {

@@ -23,6 +23,10 @@ class Lexer {
   // If code is not TokNone and the current token differs, reports "Symbole inattendu";
   // otherwise reads the next token.
   void Expect(TokenCode code);
+  // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
+  // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
+  // cannot be a keyword by its initial and length comes as TokNewName without a look-up.
+  void Skip();
 
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }
@@ -38,7 +42,7 @@ class Lexer {
   static std::vector<std::string> SplitLines(const std::string& content);
 
  private:
-  void ReadToken();
+  void ReadToken(bool skipping = false);
   bool AtEndOfLine() const { return position_ >= line_.size(); }
   // The character at index i of the line, or 0 at its end (i is never beyond it).
   unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
@@ -47,7 +51,7 @@ class Lexer {
   void OpenNextFile();
   void SkipBlanks();
   float ReadNumber();
-  void ReadIdentifier(bool fieldContext);
+  void ReadIdentifier(bool fieldContext, bool skipping);
   void ReadString();
   void ReadVector();
 

@@ -10,7 +10,6 @@ std::string FoldName(std::string_view name) {
 
 bool NamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a == b) return true;  // the usual case: a name spelled as it was declared
   for (size_t i = 0; i < a.size(); ++i)
     if (FoldChar(static_cast<unsigned char>(a[i])) != FoldChar(static_cast<unsigned char>(b[i])))
       return false;
@@ -28,7 +27,7 @@ void SymbolTable::InsertOwned(std::unique_ptr<Symbol> symbol) {
   owned_.push_back(std::move(symbol));
   const uint32_t hash = FoldedHash(raw->name);
   if (Lookup(raw->name, hash) != nullptr) return;
-  if ((size_ + 1) * 4 > buckets_.size() * 3) Grow();
+  if ((size_ + 1) * 2 > buckets_.size()) Grow();
   const size_t mask = buckets_.size() - 1;
   size_t i = hash & mask;
   while (buckets_[i].symbol != nullptr) i = (i + 1) & mask;
@@ -43,7 +42,10 @@ Symbol* SymbolTable::Lookup(std::string_view name, uint32_t foldedHash) const {
   for (size_t i = foldedHash & mask;; i = (i + 1) & mask) {
     const Bucket& bucket = buckets_[i];
     if (bucket.symbol == nullptr) return nullptr;
-    if (bucket.hash == foldedHash && NamesEqual(bucket.symbol->name, name)) return bucket.symbol;
+    if (bucket.hash != foldedHash) continue;
+    // A name is most often spelled as it was declared: compare the bytes first.
+    const std::string& stored = bucket.symbol->name;
+    if (stored == name || NamesEqual(stored, name)) return bucket.symbol;
   }
 }
 

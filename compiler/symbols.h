@@ -119,7 +119,7 @@ class SymbolTable {
   void Grow();
 
   std::vector<std::unique_ptr<Symbol>> owned_;
-  std::vector<Bucket> buckets_;        // a power of two in size, at most 3/4 full
+  std::vector<Bucket> buckets_;        // a power of two in size, at most half full
   std::vector<uint32_t> usedBuckets_;  // indices of the filled buckets, to clear them
   size_t size_ = 0;
 };
