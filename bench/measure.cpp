@@ -3,9 +3,9 @@
 // Prints one line: the wall-clock seconds, the user and system CPU seconds, and the peak
 // resident memory in KiB. The command runs in DIR (default: the current directory) with
 // its standard output sent to FILE (default: /dev/null). Exits with the command's code.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

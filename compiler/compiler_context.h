@@ -44,9 +44,9 @@ class CompilerContext {
   // Source file names, sorted byte-wise, each once.
   std::vector<std::string> sourceList;
 
-  SymbolTable globalTable;  // keywords, types, globals, vector components, functions
-  SymbolTable localTable;   // parameters and locals of the function being compiled
-  SymbolTable fieldTable;   // fields and their vector components
+  SymbolTable globalTable;           // keywords, types, globals, vector components, functions
+  SymbolTable localTable;            // parameters and locals of the function being compiled
+  SymbolTable fieldTable;            // fields and their vector components
   bool fieldTableInstalled = false;  // set at the end of pass 1
   // The shapes of the keywords and type keywords: bit n of the entry of a letter is set
   // when one of them has n characters and begins with that letter (in either case).
@@ -102,9 +102,7 @@ class CompilerContext {
   void AppendGlobalDef(const image::DefRecord& record) {
     image::AppendDefRecord(globalDefs, record);
   }
-  void AppendFieldDef(const image::DefRecord& record) {
-    image::AppendDefRecord(fieldDefs, record);
-  }
+  void AppendFieldDef(const image::DefRecord& record) { image::AppendDefRecord(fieldDefs, record); }
 
   // Console progress: the current file name right-aligned in 12 columns at column 1;
   // and the row cleared from column 1.

@@ -102,14 +102,16 @@ void Lexer::OpenNextFile() {
 }
 
 void Lexer::SkipBlanks() {
-  while (At(position_) == ' ' || At(position_) == kBackspace) ++position_;
-  if (At(position_) == '/' && At(position_ + 1) == '/') position_ = line_.size();
+  // The line's characters through a local pointer, which writes to other members cannot
+  // change, so that the loop keeps everything in registers.
+  const char* line = line_.c_str();
+  size_t position = position_;
+  while (line[position] == ' ' || line[position] == kBackspace) ++position;
+  if (line[position] == '/' && line[position + 1] == '/') position = line_.size();
+  position_ = position;
 }
 
-void Lexer::ReadToken(bool skipping) {
-  const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
-  token_.symbol = nullptr;  // set again by the symbol of a name
-
+bool Lexer::ReachNextToken() {
   // The next line of the open file that holds a token.
   while (fileOpen_ && AtEndOfLine()) {
     if (FileAtEnd()) break;
@@ -123,15 +125,24 @@ void Lexer::ReadToken(bool skipping) {
       fileLines_ = SourceLines();
       lineNumber_ = 0;
     }
-    if (nextFileIndex_ >= context_.sourceList.size()) {
-      token_.code = TokenCode::TokEnd;
-      return;
-    }
+    if (nextFileIndex_ >= context_.sourceList.size()) return false;
     OpenNextFile();
   }
+  return true;
+}
 
-  const unsigned char c = At(position_);
-  const unsigned char next = At(position_ + 1);
+void Lexer::ReadToken(bool skipping) {
+  const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
+  token_.symbol = nullptr;  // set again by the symbol of a name
+
+  if ((!fileOpen_ || AtEndOfLine()) && !ReachNextToken()) {
+    token_.code = TokenCode::TokEnd;
+    return;
+  }
+
+  const char* line = line_.c_str();
+  const unsigned char c = static_cast<unsigned char>(line[position_]);
+  const unsigned char next = static_cast<unsigned char>(line[position_ + 1]);
   auto single = [&](TokenCode code) {
     token_.code = code;
     ++position_;
@@ -240,25 +251,29 @@ void Lexer::ReadToken(bool skipping) {
 }
 
 void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
+  const char* line = line_.c_str();
   const size_t start = position_;
+  size_t end = start;
   uint32_t hash = kFoldedHashStart;
   if (skipping) {
-    do ++position_;
-    while (kNameCharacters[At(position_)]);
-    token_.text.assign(line_, start, position_ - start);
-    if (!context_.MayBeKeyword(token_.text[0], token_.text.size())) {
+    do ++end;
+    while (kNameCharacters[static_cast<unsigned char>(line[end])]);
+    position_ = end;
+    if (!context_.MayBeKeyword(line[start], end - start)) {
       token_.code = TokenCode::TokNewName;
       return;
     }
+    token_.text.assign(line + start, end - start);
     hash = FoldedHash(token_.text);
   } else {
     // The name's folded hash is built while it is read, so that each table look-up below
     // is one probe of an index.
     do {
-      hash = FoldedHashStep(hash, At(position_));
-      ++position_;
-    } while (kNameCharacters[At(position_)]);
-    token_.text.assign(line_, start, position_ - start);
+      hash = FoldedHashStep(hash, static_cast<unsigned char>(line[end]));
+      ++end;
+    } while (kNameCharacters[static_cast<unsigned char>(line[end])]);
+    position_ = end;
+    token_.text.assign(line + start, end - start);
   }
 
   if (fieldContext) {

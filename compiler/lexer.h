@@ -25,7 +25,8 @@ class Lexer {
   void Expect(TokenCode code);
   // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
   // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
-  // cannot be a keyword by its initial and length comes as TokNewName without a look-up.
+  // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
+  // and the token text is then not set.
   void Skip();
 
   const Token& Current() const { return token_; }
@@ -43,6 +44,9 @@ class Lexer {
 
  private:
   void ReadToken(bool skipping = false);
+  // Moves to the next line, or the next file, that holds a token; false at the end of
+  // the input.
+  bool ReachNextToken();
   bool AtEndOfLine() const { return position_ >= line_.size(); }
   // The character at index i of the line, or 0 at its end (i is never beyond it).
   unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
