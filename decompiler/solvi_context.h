@@ -51,6 +51,9 @@ class SolviContext {
   bool outFileOpen = false;
   int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
+  // Work lists of ExprNode::Print, kept from one statement to the next.
+  PrintParts printPending;
+  PrintParts printParts;
 
   SolviContext(const SolviContext&) = delete;
   SolviContext& operator=(const SolviContext&) = delete;
