@@ -40,10 +40,17 @@ constexpr int32_t kMaxSlot = 65535;
 CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console& console,
                                  std::vector<std::string> sourceList)
     : files(files), console(console), sourceList(std::move(sourceList)), lexer(*this) {
-  for (const KeywordEntry& keyword : kKeywords)
+  auto noteShape = [this](std::string_view name) {
+    keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
+  };
+  for (const KeywordEntry& keyword : kKeywords) {
     globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
-  for (const TypeEntry& type : kTypeKeywords)
+    noteShape(keyword.name);
+  }
+  for (const TypeEntry& type : kTypeKeywords) {
     globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
+    noteShape(type.name);
+  }
   globalValues.assign(4 * image::kReservedSlotCount, 0);
   statements.assign(image::kStatementSize, 0);
   strings.assign(2, 0);
@@ -58,16 +65,20 @@ void CompilerContext::ReportError(std::string_view message) {
 }
 
 uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {
-  int32_t first = NextGlobalSlot();
-  if (first + static_cast<int64_t>(values.size()) - 1 > kMaxSlot)
-    ReportError("Trop de variables globales");
-  for (uint32_t value : values) image::AppendInt32(globalValues, value);
-  return static_cast<uint16_t>(first);
+  uint16_t first = AllocateZeroSlots(static_cast<int>(values.size()));
+  uint8_t* cell = globalValues.data() + 4 * static_cast<size_t>(first);
+  for (uint32_t value : values) {
+    image::PutInt32(cell, value);
+    cell += 4;
+  }
+  return first;
 }
 
 uint16_t CompilerContext::AllocateZeroSlots(int count) {
-  std::vector<uint32_t> zeros(static_cast<size_t>(count), 0);
-  return AllocateSlots(zeros);
+  int32_t first = NextGlobalSlot();
+  if (first + static_cast<int64_t>(count) - 1 > kMaxSlot) ReportError("Trop de variables globales");
+  globalValues.resize(globalValues.size() + 4 * static_cast<size_t>(count), 0);
+  return static_cast<uint16_t>(first);
 }
 
 void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {

@@ -1,6 +1,7 @@
 // The state of one compiler run: tables, pools, image buffers, counters and the lexer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -43,10 +44,19 @@ class CompilerContext {
   // Source file names, sorted byte-wise, each once.
   std::vector<std::string> sourceList;
 
-  SymbolTable globalTable;  // keywords, types, globals, vector components, functions
-  SymbolTable localTable;   // parameters and locals of the function being compiled
-  SymbolTable fieldTable;   // fields and their vector components
+  SymbolTable globalTable;           // keywords, types, globals, vector components, functions
+  SymbolTable localTable;            // parameters and locals of the function being compiled
+  SymbolTable fieldTable;            // fields and their vector components
   bool fieldTableInstalled = false;  // set at the end of pass 1
+  // The shapes of the keywords and type keywords: bit n of the entry of a letter is set
+  // when one of them has n characters and begins with that letter (in either case).
+  std::array<uint32_t, 26> keywordLengthsByInitial{};
+  // Whether a name of this initial letter and length may be a keyword or type keyword.
+  bool MayBeKeyword(char initial, size_t length) const {
+    const unsigned char letter = FoldChar(static_cast<unsigned char>(initial));
+    return letter >= 'A' && letter <= 'Z' && length < 32 &&
+           ((keywordLengthsByInitial[letter - 'A'] >> length) & 1u) != 0;
+  }
 
   // Image buffers: block 1 statements, 2 global definitions, 3 field definitions,
   // 5 strings, 6 global slot values.
@@ -92,9 +102,7 @@ class CompilerContext {
   void AppendGlobalDef(const image::DefRecord& record) {
     image::AppendDefRecord(globalDefs, record);
   }
-  void AppendFieldDef(const image::DefRecord& record) {
-    image::AppendDefRecord(fieldDefs, record);
-  }
+  void AppendFieldDef(const image::DefRecord& record) { image::AppendDefRecord(fieldDefs, record); }
 
   // Console progress: the current file name right-aligned in 12 columns at column 1;
   // and the row cleared from column 1.

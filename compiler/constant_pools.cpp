@@ -6,13 +6,12 @@
 namespace treva {
 
 StringEntry& StringPool::Add(CompilerContext& context, std::string_view text) {
-  auto [it, inserted] = entries_.try_emplace(std::string(text));
-  if (inserted) {
-    it->second.offset = context.NextStringOffset();
-    context.strings.insert(context.strings.end(), text.begin(), text.end());
-    context.strings.push_back(0);
-  }
-  return it->second;
+  if (auto found = entries_.find(text); found != entries_.end()) return found->second;
+  StringEntry& entry = entries_.try_emplace(std::string(text)).first->second;
+  entry.offset = context.NextStringOffset();
+  context.strings.insert(context.strings.end(), text.begin(), text.end());
+  context.strings.push_back(0);
+  return entry;
 }
 
 uint16_t RealPool::SlotOf(CompilerContext& context, float value) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,7 +26,12 @@ class StringPool {
   StringEntry& Add(CompilerContext& context, std::string_view text);
 
  private:
-  std::unordered_map<std::string, StringEntry> entries_;
+  // Hashes texts and views alike, so that a look-up needs no copy of the text.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, StringEntry, TextHash, std::equal_to<>> entries_;
 };
 
 // One global slot per distinct real constant; values compare as floats, so 0 and -0

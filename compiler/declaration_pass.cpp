@@ -75,7 +75,7 @@ void SkipToBody(CompilerContext& context, bool secondDefinition) {
     // A second definition may not end with EXTERNAL: it has no body to pass over.
     if (secondDefinition && lexer.Code() == TokenCode::TokExternal)
       context.ReportError("Nom de fonction déjà utilisé");
-    lexer.Expect(TokenCode::TokNone);
+    lexer.Skip();
   }
 }
 
@@ -301,7 +301,7 @@ void DeclarationPass(CompilerContext& context) {
         DeclareFunction(context);
         break;
       default:
-        lexer.Expect(TokenCode::TokNone);
+        lexer.Skip();
     }
   }
 

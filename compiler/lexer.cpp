@@ -1,5 +1,8 @@
 #include "compiler/lexer.h"
 
+#include <algorithm>
+#include <array>
+
 #include "compiler/compiler_context.h"
 #include "image/real_rounding.h"
 
@@ -9,12 +12,21 @@ namespace {
 constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kBackspace = 8;
 
-bool IsLetter(unsigned char c) {
+constexpr bool IsLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(unsigned char c) {
+constexpr bool IsDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
+
+// The characters that continue a name (letters, digits and "_"), by code.
+constexpr std::array<bool, 256> kNameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] = IsLetter(static_cast<unsigned char>(c)) ||
+                                    IsDigit(static_cast<unsigned char>(c)) || c == '_';
+  return table;
+}();
 
 std::string LowerCase(std::string_view name) {
   std::string lower(name);
@@ -23,33 +35,23 @@ std::string LowerCase(std::string_view name) {
   return lower;
 }
 
+// The text of a file that the lexer reads: everything before the first Ctrl-Z.
+std::string_view UntilCtrlZ(std::string_view content) {
+  return content.substr(0, std::min(content.find(static_cast<char>(kCtrlZ)), content.size()));
+}
+
 }  // namespace
 
 std::vector<std::string> Lexer::SplitLines(const std::string& content) {
   std::vector<std::string> lines;
-  size_t end = content.find(static_cast<char>(kCtrlZ));
-  if (end == std::string::npos) end = content.size();
-  size_t start = 0;
-  size_t i = 0;
-  while (i < end) {
-    char c = content[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(content, start, i - start);
-      ++i;
-      if (c == '\r' && i < end && content[i] == '\n') ++i;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < end) lines.emplace_back(content, start, end - start);
+  SourceLines rest(UntilCtrlZ(content));
+  while (!rest.AtEnd()) lines.emplace_back(rest.Next());
   return lines;
 }
 
 void Lexer::Reset() {
   fileOpen_ = false;
-  fileLines_.clear();
-  nextLineIndex_ = 0;
+  fileLines_ = SourceLines();
   lineNumber_ = 0;
   nextFileIndex_ = 0;
   token_.code = TokenCode::TokNone;
@@ -61,9 +63,13 @@ void Lexer::Expect(TokenCode code) {
   ReadToken();
 }
 
+void Lexer::Skip() {
+  ReadToken(/*skipping=*/true);
+}
+
 void Lexer::ReadNextLine() {
-  line_ = std::move(fileLines_[nextLineIndex_]);
-  ++nextLineIndex_;
+  std::string_view line = fileLines_.Next();
+  line_.assign(line.data(), line.size());
   ++lineNumber_;
   position_ = 0;
 }
@@ -72,16 +78,21 @@ void Lexer::OpenNextFile() {
   const std::string& name = context_.sourceList[nextFileIndex_];
   currentFileName_ = LowerCase(name);
   context_.ShowFileName();
-  std::optional<std::string> content = context_.files.ReadFile(name);
+  // A file is read once, in the first pass; the second pass reads the same text again.
+  if (sources_.size() < context_.sourceList.size()) sources_.resize(context_.sourceList.size());
+  std::optional<std::string>& source = sources_[nextFileIndex_];
+  if (!source) {
+    source = context_.files.ReadFile(name);
+    if (source) source->resize(UntilCtrlZ(*source).size());
+  }
   ++nextFileIndex_;
   // Until a line of the new file is read, the line buffer and the read position are
   // those of the last line read, which an error report before the first line shows.
-  if (!content) {
+  if (!source) {
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
-  fileLines_ = SplitLines(*content);
-  nextLineIndex_ = 0;
+  fileLines_ = SourceLines(*source);
   fileOpen_ = true;
   do {
     if (FileAtEnd()) context_.ReportError("Erreur de lecture / fichier vide");
@@ -91,14 +102,16 @@ void Lexer::OpenNextFile() {
 }
 
 void Lexer::SkipBlanks() {
-  while (At(position_) == ' ' || At(position_) == kBackspace) ++position_;
-  if (At(position_) == '/' && At(position_ + 1) == '/') position_ = line_.size();
+  // The line's characters through a local pointer, which writes to other members cannot
+  // change, so that the loop keeps everything in registers.
+  const char* line = line_.c_str();
+  size_t position = position_;
+  while (line[position] == ' ' || line[position] == kBackspace) ++position;
+  if (line[position] == '/' && line[position + 1] == '/') position = line_.size();
+  position_ = position;
 }
 
-void Lexer::ReadToken() {
-  const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
-  token_.symbol = nullptr;  // set again by the symbol of a name
-
+bool Lexer::ReachNextToken() {
   // The next line of the open file that holds a token.
   while (fileOpen_ && AtEndOfLine()) {
     if (FileAtEnd()) break;
@@ -109,18 +122,27 @@ void Lexer::ReadToken() {
   if (!fileOpen_ || AtEndOfLine()) {
     if (fileOpen_) {
       fileOpen_ = false;
-      fileLines_.clear();
+      fileLines_ = SourceLines();
       lineNumber_ = 0;
     }
-    if (nextFileIndex_ >= context_.sourceList.size()) {
-      token_.code = TokenCode::TokEnd;
-      return;
-    }
+    if (nextFileIndex_ >= context_.sourceList.size()) return false;
     OpenNextFile();
   }
+  return true;
+}
 
-  const unsigned char c = At(position_);
-  const unsigned char next = At(position_ + 1);
+void Lexer::ReadToken(bool skipping) {
+  const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
+  token_.symbol = nullptr;  // set again by the symbol of a name
+
+  if ((!fileOpen_ || AtEndOfLine()) && !ReachNextToken()) {
+    token_.code = TokenCode::TokEnd;
+    return;
+  }
+
+  const char* line = line_.c_str();
+  const unsigned char c = static_cast<unsigned char>(line[position_]);
+  const unsigned char next = static_cast<unsigned char>(line[position_ + 1]);
   auto single = [&](TokenCode code) {
     token_.code = code;
     ++position_;
@@ -131,7 +153,7 @@ void Lexer::ReadToken() {
   };
 
   if (IsLetter(c)) {
-    ReadIdentifier(fieldContext);
+    ReadIdentifier(fieldContext, skipping);
   } else if (IsDigit(c) || (c == '-' && IsDigit(next))) {
     token_.real = ReadNumber();
     token_.code = TokenCode::TokReal;
@@ -228,14 +250,34 @@ void Lexer::ReadToken() {
   SkipBlanks();
 }
 
-void Lexer::ReadIdentifier(bool fieldContext) {
-  size_t start = position_;
-  ++position_;
-  while (IsLetter(At(position_)) || IsDigit(At(position_)) || At(position_) == '_') ++position_;
-  token_.text.assign(line_, start, position_ - start);
+void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
+  const char* line = line_.c_str();
+  const size_t start = position_;
+  size_t end = start;
+  uint32_t hash = kFoldedHashStart;
+  if (skipping) {
+    do ++end;
+    while (kNameCharacters[static_cast<unsigned char>(line[end])]);
+    position_ = end;
+    if (!context_.MayBeKeyword(line[start], end - start)) {
+      token_.code = TokenCode::TokNewName;
+      return;
+    }
+    token_.text.assign(line + start, end - start);
+    hash = FoldedHash(token_.text);
+  } else {
+    // The name's folded hash is built while it is read, so that each table look-up below
+    // is one probe of an index.
+    do {
+      hash = FoldedHashStep(hash, static_cast<unsigned char>(line[end]));
+      ++end;
+    } while (kNameCharacters[static_cast<unsigned char>(line[end])]);
+    position_ = end;
+    token_.text.assign(line + start, end - start);
+  }
 
   if (fieldContext) {
-    if (Symbol* field = context_.fieldTable.Lookup(token_.text)) {
+    if (Symbol* field = context_.fieldTable.Lookup(token_.text, hash)) {
       token_.code = TokenCode::TokField;
       token_.symbol = field;
     } else {
@@ -243,8 +285,8 @@ void Lexer::ReadIdentifier(bool fieldContext) {
     }
     return;
   }
-  Symbol* symbol = context_.localTable.Lookup(token_.text);
-  if (symbol == nullptr) symbol = context_.globalTable.Lookup(token_.text);
+  Symbol* symbol = context_.localTable.Lookup(token_.text, hash);
+  if (symbol == nullptr) symbol = context_.globalTable.Lookup(token_.text, hash);
   if (symbol != nullptr) {
     symbol->SetToken(token_);
   } else {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "compiler/source_lines.h"
 #include "compiler/tokens.h"
 
 namespace treva {
@@ -20,6 +23,11 @@ class Lexer {
   // If code is not TokNone and the current token differs, reports "Symbole inattendu";
   // otherwise reads the next token.
   void Expect(TokenCode code);
+  // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
+  // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
+  // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
+  // and the token text is then not set.
+  void Skip();
 
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }
@@ -35,26 +43,29 @@ class Lexer {
   static std::vector<std::string> SplitLines(const std::string& content);
 
  private:
-  void ReadToken();
+  void ReadToken(bool skipping = false);
+  // Moves to the next line, or the next file, that holds a token; false at the end of
+  // the input.
+  bool ReachNextToken();
   bool AtEndOfLine() const { return position_ >= line_.size(); }
-  // The character at index i of the line, or 0 beyond its end.
-  unsigned char At(size_t i) const {
-    return i < line_.size() ? static_cast<unsigned char>(line_[i]) : 0;
-  }
-  bool FileAtEnd() const { return nextLineIndex_ >= fileLines_.size(); }
+  // The character at index i of the line, or 0 at its end (i is never beyond it).
+  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
+  bool FileAtEnd() const { return fileLines_.AtEnd(); }
   void ReadNextLine();
   void OpenNextFile();
   void SkipBlanks();
   float ReadNumber();
-  void ReadIdentifier(bool fieldContext);
+  void ReadIdentifier(bool fieldContext, bool skipping);
   void ReadString();
   void ReadVector();
 
   CompilerContext& context_;
   Token token_;
   bool fileOpen_ = false;
-  std::vector<std::string> fileLines_;  // the open file, split into lines
-  size_t nextLineIndex_ = 0;
+  // Each source's content up to any Ctrl-Z, read when the first pass opens it and kept
+  // for the second pass; an entry stays empty until then.
+  std::vector<std::optional<std::string>> sources_;
+  SourceLines fileLines_;  // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
   std::string line_;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "compiler/tokens.h"
@@ -64,15 +63,29 @@ class FunctionSymbol : public VariableSymbol {
 };
 
 // Marker values of a FunctionRecord during the declaration pass.
-inline constexpr int32_t kListedNotDefined = 255;                    // paramCount
+inline constexpr int32_t kListedNotDefined = 255;                              // paramCount
 inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  // firstStatement
 
+// Folds one character of a name for comparison: letters a..z become A..Z, nothing else
+// changes.
+inline constexpr unsigned char FoldChar(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
 // Folds a name for comparison: letters a..z become A..Z, nothing else changes.
 std::string FoldName(std::string_view name);
 // Whether two names are the same without regard to the case of A..Z.
-inline bool NamesEqual(std::string_view a, std::string_view b) {
-  return FoldName(a) == FoldName(b);
+bool NamesEqual(std::string_view a, std::string_view b);
+
+// A hash of a name that ignores the case of A..Z, so that names equal without regard to
+// case hash alike. It is built one character at a time (the lexer does so while it reads a
+// name): start from kFoldedHashStart and apply FoldedHashStep to each character in order.
+// Clearing bit 5 folds a..z onto A..Z at the cost of one instruction; that it also merges
+// a few other characters only makes some hashes collide.
+inline constexpr uint32_t kFoldedHashStart = 2166136261u;
+inline constexpr uint32_t FoldedHashStep(uint32_t hash, unsigned char c) {
+  return (hash ^ (c & 0xDFu)) * 16777619u;
 }
+uint32_t FoldedHash(std::string_view name);
 
 // Symbols by name, compared without regard to the case of A..Z; the first symbol
 // inserted under a name wins. The table owns every symbol handed to it, stored or not,
@@ -87,16 +100,28 @@ class SymbolTable {
     InsertOwned(std::unique_ptr<Symbol>(std::move(symbol)));
     return raw;
   }
-  Symbol* Lookup(std::string_view name) const;
+  Symbol* Lookup(std::string_view name) const { return Lookup(name, FoldedHash(name)); }
+  // The same, with the name's FoldedHash already known.
+  Symbol* Lookup(std::string_view name, uint32_t foldedHash) const;
   bool Contains(std::string_view name) const { return Lookup(name) != nullptr; }
   void Clear();
-  size_t Size() const { return index_.size(); }
+  size_t Size() const { return size_; }
 
  private:
+  // One bucket of the open-addressing index: the symbol and the hash of its name; an
+  // empty bucket has no symbol.
+  struct Bucket {
+    uint32_t hash = 0;
+    Symbol* symbol = nullptr;
+  };
+
   void InsertOwned(std::unique_ptr<Symbol> symbol);
+  void Grow();
 
   std::vector<std::unique_ptr<Symbol>> owned_;
-  std::unordered_map<std::string, Symbol*> index_;
+  std::vector<Bucket> buckets_;        // a power of two in size, at most half full
+  std::vector<uint32_t> usedBuckets_;  // indices of the filled buckets, to clear them
+  size_t size_ = 0;
 };
 
 }  // namespace treva

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
@@ -49,8 +50,11 @@ int ExprNode::Declare(SolviContext& context) {
 }
 
 void ExprNode::Print(SolviContext& context) const {
-  PrintParts pending{PrintPart{{}, this}};
-  PrintParts parts;
+  // The two lists are the context's, taken and given back, so that printing a statement
+  // does not allocate them anew.
+  PrintParts pending = std::move(context.printPending);
+  PrintParts parts = std::move(context.printParts);
+  pending.assign(1, PrintPart{{}, this});
   while (!pending.empty()) {
     const PrintPart part = pending.back();
     pending.pop_back();
@@ -62,6 +66,8 @@ void ExprNode::Print(SolviContext& context) const {
     part.node->Expand(context, parts);
     pending.insert(pending.end(), parts.rbegin(), parts.rend());
   }
+  context.printPending = std::move(pending);
+  context.printParts = std::move(parts);
 }
 
 int DefNode::Declare(SolviContext& context) {

@@ -2,6 +2,10 @@
 
 namespace solvi {
 
+SolviContext::~SolviContext() {
+  for (ExprNode* node : nodes_) node->~ExprNode();
+}
+
 void SolviContext::Stop(std::string_view message) {
   console.WriteLine(message);
   throw SolviExit{1};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,14 +51,21 @@ class SolviContext {
   bool outFileOpen = false;
   int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
+  // Work lists of ExprNode::Print, kept from one statement to the next.
+  PrintParts printPending;
+  PrintParts printParts;
 
-  // Makes a node that lives until the end of the run.
+  SolviContext(const SolviContext&) = delete;
+  SolviContext& operator=(const SolviContext&) = delete;
+  ~SolviContext();
+
+  // Makes a node that lives until the end of the run. Nodes are carved out of large
+  // blocks, since none is released before the run ends.
   template <typename T>
   T* Make(int32_t index, uint8_t type) {
-    auto node = std::make_unique<T>(index, type);
-    T* raw = node.get();
-    nodes_.push_back(std::move(node));
-    return raw;
+    T* node = new (nodeArena_.allocate(sizeof(T), alignof(T))) T(index, type);
+    nodes_.push_back(node);
+    return node;
   }
 
   // Writes the message as a console line and ends the run with exit code 1.
@@ -85,7 +93,8 @@ class SolviContext {
   // The bytes of record index of a block; an index outside the block stops the run.
   const uint8_t* RecordAt(int block, int64_t index, std::string_view message);
 
-  std::vector<std::unique_ptr<ExprNode>> nodes_;
+  std::pmr::monotonic_buffer_resource nodeArena_;
+  std::vector<ExprNode*> nodes_;  // every node made, destroyed with the context
 };
 
 }  // namespace solvi

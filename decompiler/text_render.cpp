@@ -1,7 +1,7 @@
 #include "decompiler/text_render.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -92,8 +92,11 @@ std::string FormatReal(float value) {
   }
 
   // The value's 18 significant digits: digits[k] stands for 10^(exponent - k).
+  // std::to_chars writes what printf's "%.17e" writes, several times faster.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(static_cast<double>(value)));
+  *std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(static_cast<double>(value)),
+                 std::chars_format::scientific, 17)
+       .ptr = '\0';
   std::string digits;
   for (const char* p = buffer; *p != '\0' && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits.push_back(*p);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,6 +316,69 @@ TEST_F(DiskRun, SuccessfulRunReplacesAnEarlierImage) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(DecodeImage(*files.ReadFile("progs.dat")).header.version, 6);
   EXPECT_EQ(OtherEntries(), std::vector<std::string>{"progs.dat"});
+}
+
+}  // namespace
+
+namespace {
+
+// A file system that counts the reads of each file.
+class CountingFileSystem : public platform::MemoryFileSystem {
+ public:
+  std::optional<std::string> ReadFile(const std::string& path) override {
+    ++reads[path];
+    return MemoryFileSystem::ReadFile(path);
+  }
+  std::map<std::string, int> reads;
+};
+
+// Errors that only the second pass finds are reported from the text that the first pass
+// read: the line number within the file, the line as read, the caret, whatever ends lines.
+TEST(TrevaDriver, SecondPassErrorsReportTheLinesTheFirstPassRead) {
+  struct Case {
+    std::string body;  // b.qc, lines joined with "\n"
+    int64_t line;
+    const char* message;
+    const char* sourceLine;
+    size_t caret;
+  };
+  const Case cases[] = {
+      // Inside the lexer, after ".": under the last character of the name.
+      {"VAR obj : OBJECT;\nREAL FUNCTION f();\n{\n  sysv = obj.zzz;\n}", 4,
+       "Variable d'objet attendue", "  sysv = obj.zzz;", 16},
+      // In the parser: under the last character before the next token.
+      {"REAL FUNCTION f();\n{\n  sysv = 1 2;\n}", 3, "Symbole inattendu", "  sysv = 1 2;", 12},
+      // After the last token of the last file: line 0 and the last line read, a comment.
+      {"REAL FUNCTION f();\n{\n  sysv = 1;\n// trailing", 0, "Erreur dans l'expression",
+       "// trailing", 11},
+  };
+  for (const Case& c : cases) {
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+      std::string body;
+      for (char ch : c.body) body += ch == '\n' ? std::string(lineBreak) : std::string(1, ch);
+      CountingFileSystem files;
+      files.AddFile("a.qc", kPrelude);
+      files.AddFile("b.qc", body + lineBreak);
+      auto run = RunTrevaIn(files);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.output,
+                "Fichiers trouvés : 2\nPremière passe : analyse\n\r        a.qc\r        b.qc"
+                "\rDeuxième passe : compilation\n\r        a.qc\r        b.qc" +
+                    ErrorReport(c.line, c.message, c.sourceLine, c.caret))
+          << testing::PrintToString(body);
+      EXPECT_EQ(files.reads, (std::map<std::string, int>{{"a.qc", 1}, {"b.qc", 1}}));
+    }
+  }
+}
+
+TEST(TrevaDriver, BothPassesReadEachFileFromTheFileSystemOnce) {
+  CountingFileSystem files;
+  files.AddFile("a.qc", kPrelude);
+  files.AddFile("b.qc", "REAL FUNCTION f(); { sysv = 2; }\n");
+  files.AddFile("c.qc", "VAR later : REAL;\n");
+  auto run = RunTrevaIn(files);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(files.reads, (std::map<std::string, int>{{"a.qc", 1}, {"b.qc", 1}, {"c.qc", 1}}));
 }
 
 }  // namespace

@@ -389,3 +389,70 @@ TEST_F(LexerTest, AFileThatCannotBeOpenedAfterAnotherShowsTheLastLineRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
+  // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does; a
+  // name whose initial and length match no keyword comes as a new name (its text unset),
+  // even a known one; a name shaped like a keyword is looked up.
+  const std::string text = "Var ObjData real FUNCTION x f Vaxx Vxy abcdefghi { } ; \"s\" 2";
+  CompilerContext& context = MakeContext({{"a.qc", text}});
+  context.globalTable.Insert(
+      std::make_unique<treva::VariableSymbol>("Vaxx", image::ValueType::Real));
+  auto read = [&](bool skip) {
+    std::string tokens;
+    context.lexer.Reset();
+    while (context.lexer.Code() != TokenCode::TokEnd) {
+      const Token& token = context.lexer.Current();
+      tokens += (token.code == TokenCode::TokNewName ? "New" : Describe(token)) + " ";
+      if (skip)
+        context.lexer.Skip();
+      else
+        context.lexer.Expect(TokenCode::TokNone);
+    }
+    return tokens;
+  };
+  EXPECT_EQ(read(true),
+            "VAR OBJDATA Type(2) FUNC New New Var(Vaxx) New New { } Semi Str(s) Real(2) ");
+  EXPECT_EQ(read(false),
+            "VAR OBJDATA Type(2) FUNC Var(x) Func(f) Var(Vaxx) New New { } Semi Str(s) Real(2) ");
+}
+
+TEST_F(LexerTest, KeywordShapes) {
+  CompilerContext& context = MakeContext({{"a.qc", "a"}});
+  for (const char* keyword :
+       {"VAR",    "FUNCTION", "IF",      "ELSE",   "WHILE",    "DO",      "EXIT",
+        "RETURN", "CODESYS",  "OBJDATA", "SYSTEM", "EXTERNAL", "VOID",    "STRING",
+        "REAL",   "VECTOR",   "OBJECT",  "PFUNC",  "pfunc",    "eXtErNaL"})
+    EXPECT_TRUE(context.MayBeKeyword(keyword[0], std::string_view(keyword).size())) << keyword;
+  EXPECT_TRUE(context.MayBeKeyword('v', 4));  // like VOID
+  EXPECT_FALSE(context.MayBeKeyword('v', 5));
+  EXPECT_FALSE(context.MayBeKeyword('a', 3));
+  EXPECT_FALSE(context.MayBeKeyword('_', 3));
+  EXPECT_FALSE(context.MayBeKeyword('R', 40));
+}
+
+TEST_F(LexerTest, TheSecondPassReadsTheTextOfTheFirst) {
+  // Each source is read once: a file changed after the first pass is read as it was.
+  CompilerContext& context = MakeContext({{"a.qc", "a\r\n  b // c\r\n"}, {"b.qc", "x"}});
+  context.lexer.Reset();
+  while (context.lexer.Code() != TokenCode::TokEnd) context.lexer.Expect(TokenCode::TokNone);
+  files_.AddFile("a.qc", "changed");
+  files_.AddFile("b.qc", "");
+  context.lexer.Reset();
+  EXPECT_EQ(Describe(context.lexer.Current()), "Var(a)");
+  context.lexer.Expect(TokenCode::TokNone);
+  EXPECT_EQ(Describe(context.lexer.Current()), "Var(b)");
+  EXPECT_EQ(context.lexer.LineBuffer(), "  b // c");
+  EXPECT_EQ(context.lexer.ReadPosition(), 8u);
+  EXPECT_EQ(context.lexer.LineNumber(), 2);
+  context.lexer.Expect(TokenCode::TokNone);
+  EXPECT_EQ(Describe(context.lexer.Current()), "Var(x)");
+  EXPECT_EQ(context.lexer.CurrentFileName(), "b.qc");
+  context.lexer.Expect(TokenCode::TokNone);
+  EXPECT_EQ(context.lexer.Code(), TokenCode::TokEnd);
+  EXPECT_EQ(context.lexer.LineNumber(), 0);
+}
+
+}  // namespace
