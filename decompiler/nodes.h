@@ -73,6 +73,9 @@ class BinaryNode : public ExprNode {
   ExprNode* left = nullptr;
   ExprNode* right = nullptr;
   int op = 0;  // OperatorIndex; 0 = assignment
+  // A logical operator's left operand when it is a Vector name or constant, printed by its
+  // first component until the result is used as a Vector (then it becomes `left`).
+  ExprNode* wholeVectorLeft = nullptr;
 
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;

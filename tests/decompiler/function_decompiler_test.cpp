@@ -115,7 +115,8 @@ TEST_F(WorkedExampleTest, ReturnOfAVectorReadsItsFirstComponent) {
 }
 
 // An anonymous vector constant has no component names: read as a Real it is its first
-// component, printed as a value that compiles again.
+// component, printed as a value that compiles again. A Return hands back three slots, so a
+// returned vector constant is printed whole.
 TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
   uint16_t c = builder.AddRealSlot(4.5f);
   builder.AddRealSlot(2);
@@ -127,8 +128,9 @@ TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
   End();
   const size_t stringsBefore = builder.strings.size();
   ASSERT_EQ(Decompile(), -1);
-  EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return 4.5;"}));
+  EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return [4.5 2 3];"}));
   EXPECT_EQ(context.stringBlock.size(), stringsBefore) << "no IMMEDIATE_x name is made";
+  EXPECT_EQ(ResultType(g), image::TypeCode(ValueType::Vector));
 }
 
 TEST_F(WorkedExampleTest, UnusedCallStaysAStatementAndUsedOneBecomesAnOperand) {
@@ -245,20 +247,32 @@ TEST_F(ReturnTypeTest, UsesInExpressionsConditionsAndReturnsDeduceReal) {
   }
 }
 
-TEST_F(ReturnTypeTest, ResultOnlyPassedOnOrCopiedDeducesNothing) {
+TEST_F(ReturnTypeTest, ResultOnlyPassedOnDeducesNothing) {
   Begin(g);
   Emit(Opcode::Call0, F(f));
   Emit(Opcode::StoreVector, 1, 4);  // passed on as an argument
   Emit(Opcode::Call1, F(h));
-  Emit(Opcode::Call0, F(f));
-  Emit(Opcode::StoreReal, 1, t);    // copied into a fresh temporary
-  Emit(Opcode::AddReal, t, k, t2);  // and used through it
   End();
   ASSERT_EQ(Decompile(), -1) << Console();
   EXPECT_EQ(ResultType(f), 0);
   EXPECT_EQ(ResultType(h), 0);
-  EXPECT_EQ(BodyLines(g), (Lines{"  h(f());", "  f() + 1;"}));
+  EXPECT_EQ(BodyLines(g), (Lines{"  h(f());"}));
   EXPECT_EQ(Header(f), "Void function f();\r\n");
+}
+
+// The save of a waiting result into a temporary while another call runs: the read of the
+// temporary fixes the type as a read of the return slot does (f() + h()).
+TEST_F(ReturnTypeTest, ResultReadThroughTheTemporaryItWasSavedInto) {
+  Begin(g);
+  Emit(Opcode::Call0, F(f));
+  Emit(Opcode::StoreReal, 1, t);  // copied into a fresh temporary
+  Emit(Opcode::Call0, F(h));
+  Emit(Opcode::AddReal, t, 1, t2);
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(ResultType(h), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(BodyLines(g), (Lines{"  f() + h();"}));
 }
 
 TEST_F(ReturnTypeTest, LastUseInTheRunWins) {
@@ -576,11 +590,13 @@ TEST_F(FunctionImageTest, MissingEndFunctionStopsCleanly) {
   EXPECT_NE(Console().find("n'a pas de fin"), std::string::npos) << Console();
 }
 
-TEST_F(FunctionImageTest, FunctionStartingOutsideBlockOneStopsCleanly) {
+// A function whose first statement lies past block 1 has no code to decompile: it is
+// printed as an external function of that number (an EXTERNAL number of 0 or more).
+TEST_F(FunctionImageTest, FunctionStartingOutsideBlockOneIsExternal) {
   Function("g");
   builder.functions[1].firstStatement = 5000;
-  EXPECT_EQ(Decompile(), 1);
-  EXPECT_NE(Console().find("hors du bloc 1"), std::string::npos) << Console();
+  EXPECT_EQ(Decompile(), -1);
+  EXPECT_EQ(Body(1), "external 5000;\r\n\r\n");
 }
 
 TEST_F(FunctionImageTest, TooFewGlobalSlotsForTheArgumentAreaStopsCleanly) {
