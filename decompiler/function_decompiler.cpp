@@ -45,14 +45,45 @@ class WorkingBody {
     return at;
   }
 
-  // Takes the node out of the body when it is one of its statements.
+  // Takes the node out of the body when it is one of its statements, with its repetitions.
   void RemoveIfPresent(const ExprNode* node) {
     auto found = positions_.find(node);
     if (found == positions_.end()) return;
-    size_t at = found->second;
+    RemoveAt(found->second);
     positions_.erase(found);
-    removed_[at] = true;
-    if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
+    auto repeated = repeats_.find(node);
+    if (repeated == repeats_.end()) return;
+    for (size_t at : repeated->second) RemoveAt(at);
+    repeats_.erase(repeated);
+  }
+
+  // Appends a repetition of the statement at `at`, made by the caller.
+  void AppendRepeat(RepeatNode* repeat) {
+    const size_t at = Append(repeat);
+    positions_.erase(repeat);
+    repeats_[repeat->original].push_back(at);
+  }
+
+  // The statements of their own that stand for the statements from `first` up to (not
+  // including) `last`, among the entries before `end`, in order. Entries are ordered by
+  // statement index, so the first is found by a binary search.
+  std::vector<const ExprNode*> StatementsBetween(int64_t first, int64_t last, size_t end) const {
+    const auto begin = entries_.begin();
+    size_t at =
+        static_cast<size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(end), first,
+                                             [](const ExprNode* node, int64_t wanted) {
+                                               return node->index < wanted;
+                                             }) -
+                            begin);
+    std::vector<const ExprNode*> found;
+    for (; at < end && entries_[at]->index < last; ++at) {
+      const ExprNode* node = entries_[at];
+      if (removed_[at] || dynamic_cast<const OpenNode*>(node) != nullptr ||
+          dynamic_cast<const CloseNode*>(node) != nullptr)
+        continue;
+      found.push_back(node);
+    }
+    return found;
   }
 
   // Places a "do {" line for a loop whose first statement is `target`, searching from the
@@ -121,8 +152,14 @@ class WorkingBody {
     return root;
   }
 
+  void RemoveAt(size_t at) {
+    removed_[at] = true;
+    if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
+  }
+
   std::vector<ExprNode*> entries_;
   std::vector<bool> removed_;
+  std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
   std::unordered_map<const ExprNode*, size_t> positions_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
   std::vector<size_t> next_;  // one more than entries_: the end
@@ -460,6 +497,14 @@ class FunctionDecompiler {
     } else if (distance < 0 && blocks_.size() > 1) {
       if (position_ + distance < 0) FailJump();
       top.node->isWhile = true;
+      // The statements of the condition that stand on their own run before every test: they
+      // stay before the while line and are printed again at the end of the loop body.
+      for (const ExprNode* statement :
+           body_.StatementsBetween(position_ + distance, top.node->index, top.entry)) {
+        RepeatNode* repeat = Make<RepeatNode>(position_, ValueType::Void);
+        repeat->original = statement;
+        body_.AppendRepeat(repeat);
+      }
       body_.Append(Make<CloseNode>(position_, ValueType::Void));
       blocks_.pop_back();
     }

@@ -187,6 +187,10 @@ void CloseNode::Expand(SolviContext& context, PrintParts& parts) const {
   context.endWithSemicolon = false;
 }
 
+void RepeatNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
+  AddOperand(parts, original);
+}
+
 void PrintStatement(SolviContext& context, const ExprNode& node) {
   context.endWithSemicolon = true;
   WriteIndent(context);

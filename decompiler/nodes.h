@@ -146,6 +146,18 @@ class CloseNode : public ExprNode {
   void Expand(SolviContext& context, PrintParts& parts) const override;
 };
 
+// A statement printed once more where the code runs it again: a statement of a while
+// loop's condition, printed before the while line and again at the end of the loop body.
+class RepeatNode : public ExprNode {
+ public:
+  RepeatNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+
+  const ExprNode* original = nullptr;
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
+};
+
 // Writes one statement of a body: the indentation, the node, and ";" with a line break
 // unless the node opened or closed a block.
 void PrintStatement(SolviContext& context, const ExprNode& node);

@@ -92,6 +92,25 @@ TEST_F(WorkedExampleTest, EachExampleGivesItsLines) {
   }
 }
 
+// The statements of a while condition that stand on their own are printed before the
+// while line and again at the end of the loop body, so they run before every test; a do
+// loop that starts at the condition still opens before them.
+TEST_F(WorkedExampleTest, WhileConditionStatementsAreRepeatedAtTheEndOfTheBody) {
+  Begin(g);
+  Emit(Opcode::StoreReal, y, x);     // 0: x = y
+  Emit(Opcode::AddReal, x, k, y);    // 1: y = x + 1
+  Emit(Opcode::Less, y, k, t1);      // 2
+  Emit(Opcode::JumpIfNot, t1, 3);    // 3
+  Emit(Opcode::StoreReal, k, x);     // 4: x = 1
+  Emit(Opcode::Jump, Back(5));       // 5: back to 0
+  Emit(Opcode::JumpIf, x, Back(6));  // 6: do { ... } while (x), from 0
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(BodyLines(g),
+            (Lines{"  do {", "    x = y;", "    y = x + 1;", "    while (y < 1) {", "      x = 1;",
+                   "      x = y;", "      y = x + 1;", "      }", "    } while (x);"}));
+}
+
 TEST_F(WorkedExampleTest, VectorComponentNameIsAddedToTheStringBlock) {
   Begin(g);
   Emit(Opcode::StoreVector, v, 4);

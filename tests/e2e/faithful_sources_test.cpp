@@ -194,3 +194,84 @@ TEST(FaithfulSourcesTest, ExternalNumberAtTheStartOfAFunctionSharesItsCode) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The statements that a while condition computes into named variables run before every
+// test: they come back before the while line and again at the end of the loop body.
+struct WhileCase {
+  const char* name;
+  std::string body;      // the body of main, which may call tick()
+  std::string expected;  // the decompiled body of main, between "{" and "}"
+};
+
+void PrintTo(const WhileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<WhileCase> WhileCases() {
+  return {
+      {"AssignmentOfAName", "WHILE ((x = y) < 10) { y = y + 1; }\n",
+       "  x = y;\r\n  while (y < 10) {\r\n    y = y + 1;\r\n    x = y;\r\n    }\r\n"},
+      {"ComputationWithACallIntoANamedVariable", "WHILE ((z = tick() + 1) < 10) { }\n",
+       "  z = tick() + 1;\r\n  while (z < 10) {\r\n    z = tick() + 1;\r\n    }\r\n"},
+      {"SeveralInOrder", "WHILE ((x = y) && (z = x + y) > 2) { y = 0; }\n",
+       "  x = y;\r\n  z = x + y;\r\n  while (y && z > 2) {\r\n    y = 0;\r\n    x = y;\r\n"
+       "    z = x + y;\r\n    }\r\n"},
+      {"WhileInsideWhile", "WHILE (x < 3) { WHILE ((y = z) < x) { z = z + 1; } x = x + 1; }\n",
+       "  while (x < 3) {\r\n    y = z;\r\n    while (z < x) {\r\n      z = z + 1;\r\n"
+       "      y = z;\r\n      }\r\n    x = x + 1;\r\n    }\r\n"},
+      {"EmptyBody", "WHILE ((x = 5) > y) { }\n",
+       "  x = 5;\r\n  while (5 > y) {\r\n    x = 5;\r\n    }\r\n"},
+      {"NoSuchStatement", "WHILE (x + y < tick()) { x = 1; }\n",
+       "  while (x + y < tick()) {\r\n    x = 1;\r\n    }\r\n"},
+  };
+}
+
+std::string WhileProgram(const std::string& body) {
+  return "CODESYS 1;\nVAR\n  self : OBJECT;\nFUNCTION\n  main;\nOBJDATA\n  health : REAL;\n"
+         "VAR x : REAL; y : REAL; z : REAL;\n"
+         "REAL FUNCTION tick(); { y = y + 1; RETURN y; }\n"
+         "VOID FUNCTION main();\n{\n" +
+         body + "}\n";
+}
+
+class WhileConditions : public testing::TestWithParam<WhileCase> {};
+
+TEST_P(WhileConditions, RunBeforeEveryTest) {
+  const WhileCase& c = GetParam();
+  FileMap sources = {{"a.qc", WhileProgram(c.body)}};
+  Trip trip = CompileDecompileCompile(sources);
+  ASSERT_EQ(trip.failure, "");
+  const std::string& text = trip.decompiled["a.qc"];
+  EXPECT_NE(text.find("Void function main();\r\n{\r\n" + c.expected + "}\r\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(RoundTrip(sources));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, WhileConditions, testing::ValuesIn(WhileCases()),
+                         [](const testing::TestParamInfo<WhileCase>& info) {
+                           return info.param.name;
+                         });
+
+// The recompiled loop runs the assignment before each test, as the original did.
+TEST(WhileConditionsTest, RecompiledLoopComputesTheSame) {
+  FileMap sources = {{"a.qc", WhileProgram("WHILE ((x = y) < 10) { y = y + 1; }\n")}};
+  Trip trip = CompileDecompileCompile(sources);
+  ASSERT_EQ(trip.failure, "");
+  const std::string main = RenderStatements(trip.image2);
+  EXPECT_NE(main.find("main:\n"
+                      "  StoreReal(y, x, 0)\n"
+                      "  Less(y, 10, t1)\n"
+                      "  JumpIfNot(t1, 4, 0)\n"
+                      "  AddReal(y, 1, y)\n"
+                      "  StoreReal(y, x, 0)\n"
+                      "  Jump(-4, 0, 0)\n"
+                      "  EndFunction(0, 0, 0)\n"),
+            std::string::npos)
+      << main;
+}
+
+}  // namespace
+}  // namespace e2e
