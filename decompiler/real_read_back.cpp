@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "image/real_literal.h"
@@ -86,11 +88,13 @@ class LayoutSearch {
 
   // The least text at or above the float's exact value that reads back as the float.
   std::optional<Digits> LeastAtOrAbove() {
+    failed_.clear();
     if (!Search(0, 0.0f, true, Bound::Above)) return std::nullopt;
     return text_;
   }
   // The greatest text at or below it.
   std::optional<Digits> GreatestAtOrBelow() {
+    failed_.clear();
     if (!Search(0, 0.0f, true, Bound::Below)) return std::nullopt;
     return text_;
   }
@@ -116,8 +120,21 @@ class LayoutSearch {
 
   // Depth-first search in the order that finds the wanted text first: ascending digits for
   // the least text above, descending for the greatest below. `tight` says whether the digits
-  // so far equal the float's own, so that the bound still restricts the next digit.
+  // so far equal the float's own, so that the bound still restricts the next digit. Past
+  // that, what can follow depends only on the position and the value read so far, and many
+  // prefixes read as the same float: a state that gave no text is not searched again.
   bool Search(int position, float value, bool tight, Bound bound) {
+    if (tight) return SearchFrom(position, value, tight, bound);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t state = (uint64_t{static_cast<uint32_t>(position)} << 32) | bits;
+    if (failed_.count(state) != 0) return false;
+    if (SearchFrom(position, value, tight, bound)) return true;
+    failed_.insert(state);
+    return false;
+  }
+
+  bool SearchFrom(int position, float value, bool tight, Bound bound) {
     if (position == length_) {
       if (std::memcmp(&value, &target_, sizeof value) != 0) return false;
       // Equal digits: the text is the float's value cut to this layout, so it lies at or
@@ -145,6 +162,7 @@ class LayoutSearch {
   Digits exact_;
   bool moreDecimals_ = false;
   Digits text_;
+  std::unordered_set<uint64_t> failed_;  // (position, value read) that gave no text
 };
 
 // a - b for two numbers of the same layout given as digits of equal length, a >= b.
@@ -179,6 +197,21 @@ std::string Written(const Digits& digits, int wholeCount, bool negative) {
   return text;
 }
 
+// Past the decimal whose largest digit adds less than a quarter of the spacing of floats
+// around the value, a decimal changes nothing near the value: a text with more decimals
+// reads back as the float only when its shorter prefix already does.
+int UsefulDecimals(float magnitude) {
+  const float above = std::nextafter(magnitude, std::numeric_limits<float>::infinity());
+  const float spacing =
+      std::isinf(above) ? magnitude - std::nextafter(magnitude, 0.0f) : above - magnitude;
+  float scale = 1.0f;
+  for (int decimal = 1; decimal <= kMaxDecimals; ++decimal) {
+    scale = image::NextDecimalScale(scale);
+    if (9.0L * scale * 4.0L < spacing) return decimal;
+  }
+  return kMaxDecimals;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadBackRealText(float value) {
@@ -186,7 +219,7 @@ std::optional<std::string> ReadBackRealText(float value) {
   const bool negative = std::signbit(value);
   const float magnitude = std::fabs(value);
   const ExactDecimal exact = ExactValue(magnitude);
-  for (int decimals = 0; decimals <= kMaxDecimals; ++decimals) {
+  for (int decimals = 0; decimals <= UsefulDecimals(magnitude); ++decimals) {
     LayoutSearch search(magnitude, exact, decimals);
     const std::optional<Digits> above = search.LeastAtOrAbove();
     const std::optional<Digits> below = search.GreatestAtOrBelow();
