@@ -57,7 +57,7 @@ class WorkingBody {
     repeats_.erase(repeated);
   }
 
-  // Appends a repetition of the statement at `at`, made by the caller.
+  // Appends a statement repeated further on; it goes when its original does.
   void AppendRepeat(RepeatNode* repeat) {
     const size_t at = Append(repeat);
     positions_.erase(repeat);
