@@ -4,7 +4,7 @@
 #include <array>
 
 #include "compiler/compiler_context.h"
-#include "image/real_rounding.h"
+#include "image/real_literal.h"
 
 namespace treva {
 namespace {
@@ -301,24 +301,8 @@ float Lexer::ReadNumber() {
     ++position_;
   }
   if (!IsDigit(At(position_))) context_.ReportError("Valeur réelle attendue");
-  float accumulator = 0.0f;
-  while (IsDigit(At(position_))) {
-    long double digit = At(position_) - '0';
-    accumulator = image::RoundToFloat(static_cast<long double>(accumulator) * 10.0L + digit);
-    ++position_;
-  }
-  if (At(position_) == '.') {
-    ++position_;
-    float scale = 1.0f;
-    while (IsDigit(At(position_))) {
-      long double digit = At(position_) - '0';
-      scale = image::RoundToFloat(0.1L * static_cast<long double>(scale));
-      accumulator = image::RoundToFloat(digit * static_cast<long double>(scale) +
-                                        static_cast<long double>(accumulator));
-      ++position_;
-    }
-  }
-  return negative ? -accumulator : accumulator;
+  const float value = image::ReadUnsignedReal(line_, position_);
+  return negative ? -value : value;
 }
 
 void Lexer::ReadString() {

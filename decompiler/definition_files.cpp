@@ -1,5 +1,6 @@
 #include "decompiler/definition_files.h"
 
+#include <cmath>
 #include <string>
 #include <unordered_set>
 
@@ -13,11 +14,6 @@ namespace {
 
 using image::ValueType;
 
-// Types whose globals are written back: String, Real, Vector, Object.
-bool IsWrittenType(uint8_t type) {
-  return type >= 1 && type <= 4;
-}
-
 bool IsType(uint8_t type, ValueType t) {
   return type == image::TypeCode(t);
 }
@@ -30,9 +26,29 @@ float RealCell(const SolviContext& context, size_t slot) {
   return image::FloatFromBits(Cell(context, slot));
 }
 
-// A compare that does not come out unequal counts as zero (0, -0 and NaN).
-bool IsNonZero(float value) {
-  return value < 0.0f || value > 0.0f;
+// Whether a real initial value is written: any value but 0 and NaN (which no literal
+// gives). A -0 is written, so that its sign comes back.
+bool IsWrittenValue(float value) {
+  return value < 0.0f || value > 0.0f || (value == 0.0f && std::signbit(value));
+}
+
+// A function's own PFunc slot: its value is the number of a function of the same name.
+bool IsFunctionSlot(SolviContext& context, size_t slot) {
+  const auto* node = dynamic_cast<const DefNode*>(context.defIndex[slot]);
+  if (node == nullptr || !IsType(node->type, ValueType::PFunc)) return false;
+  const auto number = static_cast<int32_t>(Cell(context, slot));
+  if (number <= 0 || static_cast<size_t>(number) >= context.functionList.size()) return false;
+  return NameText(context, context.functionList[static_cast<size_t>(number)].nameOffset) ==
+         NameText(context, node->name);
+}
+
+// Globals that are written back as variables: those of a type with values (String, Real,
+// Vector, Object), Void ones, and PFunc ones that are not a function's own slot.
+bool IsVariable(SolviContext& context, size_t slot) {
+  const ExprNode* node = context.defIndex[slot];
+  if (node == nullptr) return false;
+  if (node->type <= 4) return true;
+  return IsType(node->type, ValueType::PFunc) && !IsFunctionSlot(context, slot);
 }
 
 // The slots from first up to (not including) last that exist in the slot index.
@@ -108,7 +124,7 @@ void WriteSystemFile(SolviContext& context) {
   const size_t systemEnd = SlotEnd(context, context.endSysGlobals);
   for (size_t i = 1; i < systemEnd; ++i) {
     ExprNode* node = context.defIndex[i];
-    if (node == nullptr || !IsWrittenType(node->type)) continue;
+    if (!IsVariable(context, i)) continue;
     auto* definition = dynamic_cast<DefNode*>(node);
     if (definition != nullptr && definition->flags != kDeclaredMark) {
       definition->Declare(context);
@@ -121,13 +137,9 @@ void WriteSystemFile(SolviContext& context) {
   context.WriteLine("Function  // Fonctions systèmes");
   context.WriteLine();
   for (size_t i = image::kReservedSlotCount; i < systemEnd; ++i) {
-    const ExprNode* node = context.defIndex[i];
-    if (node == nullptr || !IsType(node->type, ValueType::PFunc)) continue;
-    const size_t position = context.globalValues[i] & 0xFFFFu;
-    // A value that is no position in the function list names no function; nor does 0,
-    // the value of a PFUNC system variable, which would write an empty name.
-    if (position == 0 || position >= context.functionList.size()) continue;
-    context.WriteLine(NameText(context, context.functionList[position].nameOffset) + ";");
+    // Only the functions' own slots: a PFUNC system variable is declared in the Var section.
+    if (!IsFunctionSlot(context, i)) continue;
+    context.WriteLine(NameText(context, context.functionList[Cell(context, i)].nameOffset) + ";");
   }
 
   context.WriteLine();
@@ -145,7 +157,7 @@ void WriteGlobalsFile(SolviContext& context) {
   const size_t slotCount = context.defIndex.size();
   for (size_t i = size_t{context.endSysFields} + 1; i < slotCount; ++i) {
     ExprNode* node = context.defIndex[i];
-    if (node == nullptr || !IsWrittenType(node->type)) continue;
+    if (!IsVariable(context, i)) continue;
     const bool isVector = IsType(node->type, ValueType::Vector);
     auto* definition = dynamic_cast<DefNode*>(node);
     if (definition != nullptr && definition->flags != kDeclaredMark &&
@@ -165,15 +177,15 @@ void WriteGlobalsFile(SolviContext& context) {
           }
           break;
         case ValueType::Real:
-          if (IsNonZero(RealCell(context, i)))
-            context.Write(" = " + FormatReal(RealCell(context, i)));
+          if (IsWrittenValue(RealCell(context, i)))
+            context.Write(" = " + FormatReal(context, RealCell(context, i)));
           break;
         case ValueType::Vector:
-          if (IsNonZero(RealCell(context, i)) || IsNonZero(RealCell(context, i + 1)) ||
-              IsNonZero(RealCell(context, i + 2)))
-            context.Write(" = [" + FormatReal(RealCell(context, i)) + " " +
-                          FormatReal(RealCell(context, i + 1)) + " " +
-                          FormatReal(RealCell(context, i + 2)) + "]");
+          if (IsWrittenValue(RealCell(context, i)) || IsWrittenValue(RealCell(context, i + 1)) ||
+              IsWrittenValue(RealCell(context, i + 2)))
+            context.Write(" = [" + FormatReal(context, RealCell(context, i)) + " " +
+                          FormatReal(context, RealCell(context, i + 1)) + " " +
+                          FormatReal(context, RealCell(context, i + 2)) + "]");
           break;
         default:
           break;

@@ -45,14 +45,45 @@ class WorkingBody {
     return at;
   }
 
-  // Takes the node out of the body when it is one of its statements.
+  // Takes the node out of the body when it is one of its statements, with its repetitions.
   void RemoveIfPresent(const ExprNode* node) {
     auto found = positions_.find(node);
     if (found == positions_.end()) return;
-    size_t at = found->second;
+    RemoveAt(found->second);
     positions_.erase(found);
-    removed_[at] = true;
-    if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
+    auto repeated = repeats_.find(node);
+    if (repeated == repeats_.end()) return;
+    for (size_t at : repeated->second) RemoveAt(at);
+    repeats_.erase(repeated);
+  }
+
+  // Appends a statement repeated further on; it goes when its original does.
+  void AppendRepeat(RepeatNode* repeat) {
+    const size_t at = Append(repeat);
+    positions_.erase(repeat);
+    repeats_[repeat->original].push_back(at);
+  }
+
+  // The statements of their own that stand for the statements from `first` up to (not
+  // including) `last`, among the entries before `end`, in order. Entries are ordered by
+  // statement index, so the first is found by a binary search.
+  std::vector<const ExprNode*> StatementsBetween(int64_t first, int64_t last, size_t end) const {
+    const auto begin = entries_.begin();
+    size_t at =
+        static_cast<size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(end), first,
+                                             [](const ExprNode* node, int64_t wanted) {
+                                               return node->index < wanted;
+                                             }) -
+                            begin);
+    std::vector<const ExprNode*> found;
+    for (; at < end && entries_[at]->index < last; ++at) {
+      const ExprNode* node = entries_[at];
+      if (removed_[at] || dynamic_cast<const OpenNode*>(node) != nullptr ||
+          dynamic_cast<const CloseNode*>(node) != nullptr)
+        continue;
+      found.push_back(node);
+    }
+    return found;
   }
 
   // Places a "do {" line for a loop whose first statement is `target`, searching from the
@@ -121,8 +152,14 @@ class WorkingBody {
     return root;
   }
 
+  void RemoveAt(size_t at) {
+    removed_[at] = true;
+    if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
+  }
+
   std::vector<ExprNode*> entries_;
   std::vector<bool> removed_;
+  std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
   std::unordered_map<const ExprNode*, size_t> positions_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
   std::vector<size_t> next_;  // one more than entries_: the end
@@ -137,14 +174,40 @@ struct OpenBlock {
 // Never equal to a position: the end of the entry that stands for the function itself.
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::min();
 
+// How a read takes its value: wanting one type (which then fixes the type of a call's
+// result), or taking a value of any type (a condition, a returned value, a logical operand).
+enum class Use { Typed, AnyType };
+
+// A call of a function named directly: its callee is a function's own slot.
+const DefNode* DirectCallee(const ExprNode* node) {
+  const auto* call = dynamic_cast<const CallNode*>(node);
+  if (call == nullptr) return nullptr;
+  const auto* callee = dynamic_cast<const DefNode*>(call->callee);
+  if (callee == nullptr || callee->flags != 0 || !callee->HasType(ValueType::PFunc)) return nullptr;
+  return callee;
+}
+
+// A logical operator whose left operand is a Vector name or constant, printed as its first
+// component, is printed with the whole vector once its result is used as a Vector.
+void UseAsVector(ExprNode* node) {
+  auto* logical = dynamic_cast<BinaryNode*>(node);
+  if (logical == nullptr || logical->wholeVectorLeft == nullptr) return;
+  logical->left = logical->wholeVectorLeft;
+  logical->wholeVectorLeft = nullptr;
+  logical->type = Code(ValueType::Vector);
+}
+
 class FunctionDecompiler {
  public:
   FunctionDecompiler(SolviContext& context, int functionNumber)
-      : context_(context), function_(context.functionList[static_cast<size_t>(functionNumber)]) {
+      : context_(context),
+        function_(context.functionList[static_cast<size_t>(functionNumber)]),
+        evidence_(context.returnEvidence[static_cast<size_t>(functionNumber)]) {
     blocks_.push_back(OpenBlock{kNoEnd, nullptr, 0});
   }
 
   std::vector<ExprNode*> Run() {
+    ForgetComputedNodes();
     const int64_t statementCount = context_.header.blockCount[image::kStatementBlock];
     while (true) {
       const int64_t at = int64_t{function_.firstStatement} + position_;
@@ -203,8 +266,25 @@ class FunctionDecompiler {
     return context_.functionList[static_cast<size_t>(number)];
   }
 
+  // Every body starts from the nodes of the definitions: the nodes that decompiling the
+  // previous bodies left in the slots that no definition names (the return and argument
+  // area, the temporaries) are forgotten, so that code shared by several functions
+  // decompiles the same way for each.
+  void ForgetComputedNodes() {
+    for (uint32_t slot : context_.changedSlots)
+      context_.defIndex[slot] = context_.loadedNodes[slot];
+    context_.changedSlots.clear();
+  }
+
+  // Records a node as the one that stands for a slot.
+  void SetSlot(uint32_t slot, ExprNode* node) {
+    context_.loadedNodes.try_emplace(slot, context_.defIndex[slot]);
+    context_.changedSlots.push_back(slot);
+    context_.defIndex[slot] = node;
+  }
+
   // The node that stands for a slot taken as an operand wanted as `wanted`.
-  ExprNode* ReadSlot(uint32_t slot, ValueType wanted) {
+  ExprNode* ReadSlot(uint32_t slot, ValueType wanted, Use use = Use::Typed) {
     CheckSlot(slot);
     ExprNode* node = context_.defIndex[slot];
     if (node == nullptr) Fail("Erreur : lecture à un emplacement non initialisé.");
@@ -219,15 +299,25 @@ class FunctionDecompiler {
     }
     body_.RemoveIfPresent(node);
 
-    // A function named directly whose result is used as a given type returns that type.
-    if (slot == image::kReturnSlot && wanted != ValueType::Void && node == context_.lastCall) {
-      const auto* callee = dynamic_cast<const DefNode*>(context_.lastCall->callee);
-      if (callee != nullptr && callee->flags == 0 && callee->HasType(ValueType::PFunc)) {
-        CheckSlot(callee->slot);
-        int32_t number = static_cast<int32_t>(context_.globalValues[callee->slot]);
+    // A function named directly whose result is read, from the return slot or from the
+    // temporary it was saved into while another call ran: a read that wants a type gives
+    // the function that type at once; a read of any type only notes the use.
+    const bool resultRead = (slot == image::kReturnSlot && node == context_.lastCall) ||
+                            slot >= image::kReservedSlotCount;
+    const DefNode* callee = DirectCallee(node);
+    if (resultRead && callee != nullptr && wanted != ValueType::Void) {
+      CheckSlot(callee->slot);
+      int32_t number = static_cast<int32_t>(context_.globalValues[callee->slot]);
+      MutableFunctionNumbered(number);
+      auto& evidence = context_.returnEvidence[static_cast<size_t>(number)];
+      if (use == Use::Typed) {
         MutableFunctionNumbered(number).resultType = image::TypeCode(wanted);
+        evidence.typedByUse = true;
+      } else {
+        evidence.usedAnyhow = true;
       }
     }
+    if (wanted == ValueType::Vector) UseAsVector(node);
 
     // A Vector name read as a Real stands for its first component. An anonymous vector
     // constant has no component names: its first component is the Real constant held in
@@ -256,7 +346,7 @@ class FunctionDecompiler {
     CheckSlot(slot);
     if (context_.defIndex[slot] == nullptr) {
       body_.Append(node);
-      context_.defIndex[slot] = node;
+      SetSlot(slot, node);
       return;
     }
     BinaryNode* assignment = Make<BinaryNode>(position_, static_cast<ValueType>(node->type));
@@ -272,18 +362,21 @@ class FunctionDecompiler {
     if (op >= 1 && op <= 30) {
       BinaryNode* node = Make<BinaryNode>(position_, image::ResultType(op));
       node->op = image::OperatorIndex(op);
-      node->left = ReadSlot(s.a, image::LeftType(op));
+      // The left side of "." is an Object.
+      node->left = ReadSlot(s.a, op >= 24 ? ValueType::Object : image::LeftType(op));
       node->right = ReadSlot(s.b, image::RightType(op));
       WriteSlot(node, s.c);
     } else if (op >= 31 && op <= 42) {
       Store(s);
     } else if (op == image::OpCode(Opcode::Return)) {
       ReturnNode* node = Make<ReturnNode>(position_, ValueType::Real);
-      if (s.a != 0) node->value = ReadSlot(s.a, ValueType::Real);
+      if (s.a != 0) node->value = ReadReturnedValue(s.a);
       body_.Append(node);
     } else if (op >= 44 && op <= 48) {
       NotNode* node = Make<NotNode>(position_, ValueType::Real);
-      node->operand = ReadSlot(s.a, image::NotOperandType(op));
+      // "!" on a Real, and on every type without an opcode of its own, takes any value.
+      node->operand = ReadSlot(s.a, image::NotOperandType(op),
+                               op == image::OpCode(Opcode::NotReal) ? Use::AnyType : Use::Typed);
       WriteSlot(node, s.c);
     } else if (op == image::OpCode(Opcode::JumpIf)) {
       CloseDoLoop(s);
@@ -303,13 +396,33 @@ class FunctionDecompiler {
     } else if (op == image::OpCode(Opcode::Jump)) {
       JumpAt(s);
     } else if (op >= 62 && op <= 65) {
+      // Both operands take any value; the left one gives the operator its type, so a
+      // Vector name or constant there is kept whole in case the result is used as a Vector.
       BinaryNode* node = Make<BinaryNode>(position_, ValueType::Real);
       node->op = image::OperatorIndex(op);
-      node->left = ReadSlot(s.a, ValueType::Real);
-      node->right = ReadSlot(s.b, ValueType::Real);
+      CheckSlot(s.a);
+      ExprNode* left = context_.defIndex[s.a];
+      if (left != nullptr && left->HasType(ValueType::Vector) && left->Precedence() == -1)
+        node->wholeVectorLeft = left;
+      node->left = ReadSlot(s.a, ValueType::Real, Use::AnyType);
+      node->right = ReadSlot(s.b, ValueType::Real, Use::AnyType);
       WriteSlot(node, s.c);
     }
     // Any other opcode fits no pattern: the statement is skipped.
+  }
+
+  // The value of a Return: any type. Three slots are handed back, so a vector constant is
+  // returned whole; a Vector name keeps its first component, which reads the same slot.
+  // The value's own type is the first clue to the function's return type.
+  ExprNode* ReadReturnedValue(uint32_t slot) {
+    CheckSlot(slot);
+    const ExprNode* value = context_.defIndex[slot];
+    if (value != nullptr && value->type != Code(ValueType::Void) && evidence_.firstReturn == 0)
+      evidence_.firstReturn = value->type;
+    const auto* constant = dynamic_cast<const DefNode*>(value);
+    const bool wholeVector = constant != nullptr && constant->HasType(ValueType::Vector) &&
+                             TextEquals(context_, constant->name, image::kImmediateName);
+    return ReadSlot(slot, wholeVector ? ValueType::Vector : ValueType::Real, Use::AnyType);
   }
 
   void Store(const image::StatementRecord& s) {
@@ -319,16 +432,18 @@ class FunctionDecompiler {
     // node: the destination stands for whatever the source stood for.
     if (s.b < image::kReservedSlotCount ||
         (s.a == image::kReturnSlot && context_.defIndex[s.b] == nullptr)) {
-      context_.defIndex[s.b] = context_.defIndex[s.a];
+      SetSlot(s.b, context_.defIndex[s.a]);
       return;
     }
+    // A Vector copy into a named slot uses the whole value.
+    if (s.op == image::OpCode(Opcode::StoreVector)) UseAsVector(context_.defIndex[s.a]);
     const ValueType type = image::ResultType(s.op);
     BinaryNode* assignment = Make<BinaryNode>(position_, type);
     assignment->op = image::kAssignmentOperator;
     assignment->left = ReadSlot(s.b, type);
     assignment->right = ReadSlot(s.a, type);
     body_.Append(assignment);
-    if (assignment->right->Precedence() >= 0) context_.defIndex[s.a] = assignment;
+    if (assignment->right->Precedence() >= 0) SetSlot(s.a, assignment);
   }
 
   void Call(const image::StatementRecord& s, int argumentCount) {
@@ -352,10 +467,10 @@ class FunctionDecompiler {
         call->arguments[static_cast<size_t>(i - 1)] =
             ReadSlot(image::ArgumentSlot(i), ValueType::Void);
     }
-    for (int i = 1; i <= argumentCount; ++i) context_.defIndex[image::ArgumentSlot(i)] = nullptr;
+    for (int i = 1; i <= argumentCount; ++i) SetSlot(image::ArgumentSlot(i), nullptr);
     body_.Append(call);
     CheckSlot(image::kReturnSlot);
-    context_.defIndex[image::kReturnSlot] = call;
+    SetSlot(image::kReturnSlot, call);
   }
 
   // JumpIfNot: an if block (a while block once its loop back is met).
@@ -365,7 +480,7 @@ class FunctionDecompiler {
     if (end <= position_) return;  // a block must end after its opening: no pattern
     OpenNode* open = Make<OpenNode>(position_, ValueType::Void);
     open->isWhile = false;
-    open->condition = ReadSlot(s.a, ValueType::Real);
+    open->condition = ReadSlot(s.a, ValueType::Real, Use::AnyType);
     size_t entry = body_.Append(open);
     blocks_.push_back(OpenBlock{end, open, entry});
   }
@@ -382,6 +497,14 @@ class FunctionDecompiler {
     } else if (distance < 0 && blocks_.size() > 1) {
       if (position_ + distance < 0) FailJump();
       top.node->isWhile = true;
+      // The statements of the condition that stand on their own run before every test: they
+      // stay before the while line and are printed again at the end of the loop body.
+      for (const ExprNode* statement :
+           body_.StatementsBetween(position_ + distance, top.node->index, top.entry)) {
+        RepeatNode* repeat = Make<RepeatNode>(position_, ValueType::Void);
+        repeat->original = statement;
+        body_.AppendRepeat(repeat);
+      }
       body_.Append(Make<CloseNode>(position_, ValueType::Void));
       blocks_.pop_back();
     }
@@ -398,12 +521,13 @@ class FunctionDecompiler {
     OpenNode* open = Make<OpenNode>(target, ValueType::Void);
     body_.InsertDoOpen(open, blocks_.size() > 1 ? top.entry : 0, target);
     CloseNode* close = Make<CloseNode>(position_, ValueType::Void);
-    close->condition = ReadSlot(s.a, ValueType::Real);
+    close->condition = ReadSlot(s.a, ValueType::Real, Use::AnyType);
     body_.Append(close);
   }
 
   SolviContext& context_;
   const image::FunctionRecord& function_;
+  SolviContext::ReturnTypeEvidence& evidence_;
   int64_t position_ = 0;
   std::vector<OpenBlock> blocks_;
   WorkingBody body_;
@@ -415,14 +539,35 @@ std::string RightAligned(int64_t value, size_t width) {
   return text;
 }
 
+// A function that no read wanting a type typed returns the type of its first typed return
+// value, else Real when some read of any type used its result; else its type stays.
+void SettleReturnTypes(SolviContext& context) {
+  for (size_t n = 1; n < context.functionList.size() && n < context.returnEvidence.size(); ++n) {
+    const SolviContext::ReturnTypeEvidence& evidence = context.returnEvidence[n];
+    if (evidence.typedByUse) continue;
+    if (evidence.firstReturn != 0)
+      context.functionList[n].resultType = evidence.firstReturn;
+    else if (evidence.usedAnyhow)
+      context.functionList[n].resultType = image::TypeCode(ValueType::Real);
+  }
+}
+
 }  // namespace
+
+bool HasBody(SolviContext& context, const image::FunctionRecord& function) {
+  const int64_t first = function.firstStatement;
+  return first >= 1 && first < context.header.blockCount[image::kStatementBlock] &&
+         context.ReadStatement(first - 1).op == image::OpCode(Opcode::EndFunction);
+}
 
 void DecompileFunction(SolviContext& context, int functionNumber) {
   const image::FunctionRecord& function = context.functionList[static_cast<size_t>(functionNumber)];
-  if (function.firstStatement < 0) {
+  if (!HasBody(context, function)) {
     context.bodyList.emplace_back();
     return;
   }
+  if (context.returnEvidence.size() < context.functionList.size())
+    context.returnEvidence.resize(context.functionList.size());
   FunctionDecompiler decompiler(context, functionNumber);
   std::vector<ExprNode*> body = decompiler.Run();
   context.bodyList.push_back(std::move(body));
@@ -431,6 +576,7 @@ void DecompileFunction(SolviContext& context, int functionNumber) {
 void DecompileAll(SolviContext& context) {
   context.console.WriteLine("Décompilation...");
   const size_t before = context.heapBytesInUse();
+  context.returnEvidence.assign(context.functionList.size(), {});
   const int64_t count = static_cast<int64_t>(context.functionList.size());
   for (int64_t n = 0; n < count;) {
     if (n > 0) DecompileFunction(context, static_cast<int>(n));
@@ -442,6 +588,7 @@ void DecompileAll(SolviContext& context) {
     }
   }
   context.console.WriteLine();
+  SettleReturnTypes(context);
   const size_t after = context.heapBytesInUse();
   const size_t used = after > before ? after - before : 0;
   context.console.WriteLine("Mémoire occupée : " + std::to_string(used / 1024) + " ko");

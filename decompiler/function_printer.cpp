@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "decompiler/function_decompiler.h"
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
@@ -74,12 +75,16 @@ void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& dec
   context.Write("(");
 
   const int64_t firstSlot = static_cast<uint16_t>(function.firstLocalSlot);
+  const int64_t limit = firstSlot + function.localSlotCount;
+  const bool hasBody = HasBody(context, function);
   int64_t slot = firstSlot;
   const int parameterCount = std::clamp(function.paramCount, 0, kMaxParameters);
   bool first = true;
   for (int i = 0; i < parameterCount; ++i) {
-    if (function.firstStatement > 0) {
-      DefNode* node = FrameNode(context, slot);
+    if (hasBody) {
+      // Parameters lie in the frame: an external function whose number is where another
+      // function's code starts has no frame, and its parameter slots are other globals.
+      DefNode* node = slot < limit ? FrameNode(context, slot) : nullptr;
       if (node == nullptr) {
         ++slot;
         continue;
@@ -95,7 +100,6 @@ void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& dec
   }
   context.WriteLine(");");
 
-  const int64_t limit = firstSlot + function.localSlotCount;
   if (slot < limit) {
     context.WriteLine("var");
     // Each slot that cannot be declared moves on by one; `declarable` leads straight to the
@@ -113,7 +117,7 @@ void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& dec
 
 void PrintBody(SolviContext& context, int functionNumber) {
   const image::FunctionRecord& function = context.functionList[static_cast<size_t>(functionNumber)];
-  if (function.firstStatement < 0) {
+  if (!HasBody(context, function)) {
     context.WriteLine("external " + std::to_string(function.firstStatement) + ";");
     context.WriteLine();
     return;

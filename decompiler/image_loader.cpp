@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decompiler/boolean_globals.h"
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
 #include "image/records.h"
@@ -33,6 +34,15 @@ void CheckBlocks(SolviContext& context) {
         bytes > fileSize - static_cast<uint64_t>(offset))
       context.Stop("Image invalide : bloc " + std::to_string(n) + " hors du fichier");
   }
+}
+
+// An end marker of the system globals or fields: a Void definition flagged system and named
+// as the compiler names them. A system variable declared VOID is an ordinary definition.
+bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
+  return record.type == image::TypeCode(image::ValueType::Void) &&
+         record.flags == image::kSystemFlag &&
+         (TextEquals(context, record.nameOffset, "end_sys_globals") ||
+          TextEquals(context, record.nameOffset, "end_sys_fields"));
 }
 
 const uint8_t* BlockStart(const SolviContext& context, int block) {
@@ -100,8 +110,7 @@ void LoadImageFile(SolviContext& context, const std::string& path) {
                                                      i * image::kDefRecordSize);
     if (static_cast<uint32_t>(record.slot) >= static_cast<uint32_t>(slotCount))
       context.Stop("Variable hors bornes");
-    if (record.type == image::TypeCode(image::ValueType::Void) &&
-        record.flags == image::kSystemFlag) {
+    if (IsMarker(context, record)) {
       if (context.endSysGlobals == 0)
         context.endSysGlobals = record.slot;
       else
@@ -128,6 +137,8 @@ void LoadImageFile(SolviContext& context, const std::string& path) {
     const int32_t name = context.ReadFieldDef(i).nameOffset;
     if (!IsTextOffset(context, name)) StopAtTextOffset(context, name);
   }
+
+  FindBooleanLiterals(context);
 
   context.bodyList.clear();
   context.bodyList.emplace_back();

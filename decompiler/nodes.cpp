@@ -12,9 +12,6 @@
 namespace solvi {
 namespace {
 
-// Names are printed with at most this many characters (declarations write them whole).
-constexpr size_t kPrintedNameLength = 63;
-
 // The cell of a global slot; a slot beyond the global values reads as 0.
 uint32_t GlobalCell(const SolviContext& context, size_t slot) {
   return slot < context.globalValues.size() ? context.globalValues[slot] : 0;
@@ -79,8 +76,7 @@ int DefNode::Declare(SolviContext& context) {
 }
 
 void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
-  std::string text = NameText(context, name);
-  if (text.size() > kPrintedNameLength) text.resize(kPrintedNameLength);
+  const std::string text = NameText(context, name);
   if (text == image::kImmediateName) {
     switch (static_cast<image::ValueType>(type)) {
       case image::ValueType::String:
@@ -89,15 +85,15 @@ void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
         context.Write("\"");
         return;
       case image::ValueType::Real:
-        context.Write(FormatReal(GlobalReal(context, slot)));
+        context.Write(FormatReal(context, GlobalReal(context, slot)));
         return;
       case image::ValueType::Vector:
         context.Write("[");
-        context.Write(FormatReal(GlobalReal(context, slot)));
+        context.Write(FormatReal(context, GlobalReal(context, slot)));
         context.Write(" ");
-        context.Write(FormatReal(GlobalReal(context, size_t{slot} + 1)));
+        context.Write(FormatReal(context, GlobalReal(context, size_t{slot} + 1)));
         context.Write(" ");
-        context.Write(FormatReal(GlobalReal(context, size_t{slot} + 2)));
+        context.Write(FormatReal(context, GlobalReal(context, size_t{slot} + 2)));
         context.Write("]");
         return;
       default:
@@ -105,10 +101,9 @@ void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
         return;
     }
   }
-  if (text == "FALSE") {
-    context.Write("0");
-  } else if (text == "TRUE") {
-    context.Write("1");
+  // A FALSE or TRUE that holds its value and that no statement writes stands for it.
+  if ((text == "FALSE" || text == "TRUE") && context.booleanLiteralSlots.count(slot) != 0) {
+    context.Write(text == "FALSE" ? "0" : "1");
   } else {
     context.Write(text);
   }
@@ -131,7 +126,9 @@ int BinaryNode::Precedence() const {
 
 void NotNode::Expand(SolviContext& context, PrintParts& parts) const {
   context.Write("!");
-  AddOperand(parts, operand, PrecedenceOf(operand) > 0);
+  // A negation of a negation keeps its parentheses: "!!" does not read back.
+  AddOperand(parts, operand,
+             PrecedenceOf(operand) > 0 || dynamic_cast<const NotNode*>(operand) != nullptr);
 }
 
 void CallNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
@@ -158,7 +155,7 @@ void SharpNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
   if (function < 0 || static_cast<size_t>(function) >= context.functionList.size())
     context.Stop("Image invalide : numéro de fonction hors bornes");
   context.Write("#");
-  context.Write(FormatReal(number));
+  context.Write(FormatReal(context, number));
   context.Write(" ");
   context.Write(NameText(context, context.functionList[static_cast<size_t>(function)].nameOffset));
 }
@@ -194,6 +191,10 @@ void CloseNode::Expand(SolviContext& context, PrintParts& parts) const {
     AddText(parts, SolviContext::kLineEnd);
   }
   context.endWithSemicolon = false;
+}
+
+void RepeatNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
+  AddOperand(parts, original);
 }
 
 void PrintStatement(SolviContext& context, const ExprNode& node) {

@@ -73,6 +73,9 @@ class BinaryNode : public ExprNode {
   ExprNode* left = nullptr;
   ExprNode* right = nullptr;
   int op = 0;  // OperatorIndex; 0 = assignment
+  // A logical operator's left operand when it is a Vector name or constant, printed by its
+  // first component until the result is used as a Vector (then it becomes `left`).
+  ExprNode* wholeVectorLeft = nullptr;
 
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
@@ -138,6 +141,18 @@ class CloseNode : public ExprNode {
 
   ExprNode* condition = nullptr;  // set: "} while (...);"
   bool isElse = false;
+
+ protected:
+  void Expand(SolviContext& context, PrintParts& parts) const override;
+};
+
+// A statement printed once more where the code runs it again: a statement of a while
+// loop's condition, printed before the while line and again at the end of the loop body.
+class RepeatNode : public ExprNode {
+ public:
+  RepeatNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+
+  const ExprNode* original = nullptr;
 
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;

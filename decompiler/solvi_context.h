@@ -6,6 +6,8 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "decompiler/nodes.h"
@@ -38,12 +40,31 @@ class SolviContext {
   std::string stringBlock;                          // block 5; grows with component names
   std::vector<uint32_t> globalValues;               // block 6, one cell per slot
   std::vector<ExprNode*> defIndex;                  // node standing for each slot
+  // Slots of the globals named FALSE or TRUE that print as the literal 0 or 1: those that
+  // hold that value and that no statement writes.
+  std::unordered_set<uint16_t> booleanLiteralSlots;
   uint16_t endSysGlobals = 0;
   uint16_t endSysFields = 0;
 
   // Filled by the decompiler: one body per FunctionList entry (entry 0 empty).
   std::vector<std::vector<ExprNode*>> bodyList;
   CallNode* lastCall = nullptr;
+
+  // What the uses of each function's result and its own return statements say of its
+  // type, by function number; settled once every function is decompiled.
+  struct ReturnTypeEvidence {
+    bool typedByUse = false;  // a read that wants one type (the last one wins)
+    bool usedAnyhow = false;  // a read that takes any type (a condition, a logical operand)
+    uint8_t firstReturn = 0;  // type of the first returned value that has one
+  };
+  std::vector<ReturnTypeEvidence> returnEvidence;
+  // The slots whose node decompilation changed, with the node each had before, so that
+  // every body starts from the nodes of the definitions only.
+  std::vector<uint32_t> changedSlots;
+  std::unordered_map<uint32_t, ExprNode*> loadedNodes;
+
+  // Texts of the reals written so far, by the bits of the float.
+  std::unordered_map<uint32_t, std::string> realTexts;
 
   // Output state while printing.
   std::string outFileName;

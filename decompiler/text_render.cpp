@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "decompiler/real_read_back.h"
 #include "decompiler/solvi_context.h"
+#include "image/real_literal.h"
 #include "image/real_rounding.h"
 
 namespace solvi {
@@ -15,17 +18,18 @@ namespace {
 constexpr std::string_view kTooLong = "  Chaîne de caractère trop longue";
 constexpr std::string_view kBadCharacter = "  Erreur : chaîne contenant un caractère non reconnu";
 
-constexpr size_t kNameBytes = 256;
-constexpr size_t kLiteralBytes = 1024;
-
-// The bytes of the string block from offset on, at most limit of them; a text that runs
-// to the end of the block ends there. An offset outside the block stops the run.
-std::string_view BlockBytes(SolviContext& context, int32_t offset, size_t limit) {
+// The text at an offset: the bytes up to its zero byte, whatever their number. A text with
+// no zero byte before the end of the string block, which only a damaged image holds, runs
+// to the end of the block and is reported. An offset outside the block stops the run.
+std::string_view TextAt(SolviContext& context, int32_t offset) {
   if (!IsTextOffset(context, offset)) StopAtTextOffset(context, offset);
   const std::string& block = context.stringBlock;
   if (static_cast<size_t>(offset) >= block.size()) return {};  // offset 0 of an empty block
   std::string_view rest(block.data() + offset, block.size() - static_cast<size_t>(offset));
-  return rest.substr(0, limit);
+  const size_t end = rest.find('\0');
+  if (end != std::string_view::npos) return rest.substr(0, end);
+  context.console.WriteLine(kTooLong);
+  return rest;
 }
 
 // Whether a character of a string literal is written without a message.
@@ -33,52 +37,8 @@ bool IsRecognised(unsigned char c) {
   return (c >= 32 && c <= 123) || c == 125 || c == 126 || c >= 128;
 }
 
-}  // namespace
-
-bool IsTextOffset(const SolviContext& context, int32_t offset) {
-  return offset == 0 || (offset > 0 && static_cast<size_t>(offset) < context.stringBlock.size());
-}
-
-void StopAtTextOffset(SolviContext& context, int32_t offset) {
-  context.Stop("Image invalide : texte à la position " + std::to_string(offset) +
-               " hors du bloc des chaînes");
-}
-
-std::string NameText(SolviContext& context, int32_t offset) {
-  std::string_view bytes = BlockBytes(context, offset, kNameBytes);
-  size_t end = bytes.find('\0');
-  if (end == std::string_view::npos) {
-    end = bytes.size();
-    if (end >= kNameBytes) {
-      context.console.WriteLine(kTooLong);
-      end = kNameBytes - 1;
-    }
-  }
-  return std::string(bytes.substr(0, end));
-}
-
-void WriteLiteral(SolviContext& context, int32_t offset) {
-  std::string_view bytes = BlockBytes(context, offset, kLiteralBytes);
-  size_t end = bytes.find('\0');
-  if (end == std::string_view::npos) {
-    end = bytes.size();
-    // No end among the 1024 bytes read: the text is reported and its first 1024
-    // characters are written.
-    if (end >= kLiteralBytes) context.console.WriteLine(kTooLong);
-  }
-  std::string text(bytes.substr(0, end));
-  for (char& c : text) {
-    unsigned char code = static_cast<unsigned char>(c);
-    if (code == '\n') {
-      c = '|';
-    } else if (!IsRecognised(code)) {
-      context.console.WriteLine(kBadCharacter);
-    }
-  }
-  context.Write(text);
-}
-
-std::string FormatReal(float value) {
+// The fixed-point text with 0 to 6 decimals, chosen by repeated multiplication by ten.
+std::string SixDecimalText(float value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return (value < 0 ? "-1" : "1") + std::string(39, '0');
 
@@ -131,6 +91,59 @@ std::string FormatReal(float value) {
     text.append(kept, integerDigits, std::string::npos);
   }
   return text;
+}
+
+}  // namespace
+
+bool IsTextOffset(const SolviContext& context, int32_t offset) {
+  return offset == 0 || (offset > 0 && static_cast<size_t>(offset) < context.stringBlock.size());
+}
+
+bool TextEquals(const SolviContext& context, int32_t offset, std::string_view text) {
+  if (offset <= 0 || static_cast<size_t>(offset) >= context.stringBlock.size())
+    return offset == 0 && text.empty();
+  std::string_view rest(context.stringBlock);
+  rest.remove_prefix(static_cast<size_t>(offset));
+  return rest.size() > text.size() && rest.substr(0, text.size()) == text &&
+         rest[text.size()] == '\0';
+}
+
+void StopAtTextOffset(SolviContext& context, int32_t offset) {
+  context.Stop("Image invalide : texte à la position " + std::to_string(offset) +
+               " hors du bloc des chaînes");
+}
+
+std::string NameText(SolviContext& context, int32_t offset) {
+  return std::string(TextAt(context, offset));
+}
+
+void WriteLiteral(SolviContext& context, int32_t offset) {
+  std::string text(TextAt(context, offset));
+  for (char& c : text) {
+    unsigned char code = static_cast<unsigned char>(c);
+    if (code == '\n') {
+      c = '|';
+    } else if (!IsRecognised(code)) {
+      context.console.WriteLine(kBadCharacter);
+    }
+  }
+  context.Write(text);
+}
+
+std::string FormatReal(float value) {
+  std::string text = SixDecimalText(value);
+  const float readBack = image::ReadRealText(text);
+  if (std::memcmp(&readBack, &value, sizeof value) == 0) return text;
+  std::optional<std::string> found = ReadBackRealText(value);
+  return found ? *std::move(found) : text;
+}
+
+const std::string& FormatReal(SolviContext& context, float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  auto [entry, added] = context.realTexts.try_emplace(bits);
+  if (added) entry->second = FormatReal(value);
+  return entry->second;
 }
 
 }  // namespace solvi

@@ -164,15 +164,31 @@ TEST_F(DefinitionFilesTest, TwoMarkers) {
 
   WriteAll();
   EXPECT_EQ(out_.str(), kConsoleLines);
-  EXPECT_EQ(File("!DATASYS.QC"),
-            Lines({"CodeSys 42;", "", "Var  // Variables systèmes", "", "time : Real;",
-                   "origin : Vector;", "self : Object;", "netname : String;", "",
-                   "Function  // Fonctions systèmes", "", "think;", "spawn;", "",
-                   "Objdata  // Champs systèmes", "", "health : Real;", "velocity : Vector;"}));
+  // A PFunc system global that is no function's own slot, and a Void one, are variables.
+  EXPECT_EQ(File("!DATASYS.QC"), Lines({"CodeSys 42;",
+                                        "",
+                                        "Var  // Variables systèmes",
+                                        "",
+                                        "time : Real;",
+                                        "origin : Vector;",
+                                        "self : Object;",
+                                        "netname : String;",
+                                        "broken : PFunc;",
+                                        "nothing : Void;",
+                                        "",
+                                        "Function  // Fonctions systèmes",
+                                        "",
+                                        "think;",
+                                        "spawn;",
+                                        "",
+                                        "Objdata  // Champs systèmes",
+                                        "",
+                                        "health : Real;",
+                                        "velocity : Vector;"}));
   EXPECT_EQ(File("!GLOBALS.QC"),
             Lines({"var", "", "score : Real = 0.5; system;", "dir : Vector = [0 0 1]; system;",
                    "zero : Real;", "title : String = \"hi|you\";", "empty : String;",
-                   "target : Object;", "notnum : Real;", "negzero : Real;", "zv : Vector;",
+                   "target : Object;", "notnum : Real;", "negzero : Real = -0;", "zv : Vector;",
                    "flagged : Vector = [-2 0 0];", "last : Vector = [2 0 0];"}));
   EXPECT_EQ(File("!OBJDATA.QC"),
             Lines({"objdata", "", "armor : Real;", "aim : Vector;", "owner : Object;"}));

@@ -92,6 +92,25 @@ TEST_F(WorkedExampleTest, EachExampleGivesItsLines) {
   }
 }
 
+// The statements of a while condition that stand on their own are printed before the
+// while line and again at the end of the loop body, so they run before every test; a do
+// loop that starts at the condition still opens before them.
+TEST_F(WorkedExampleTest, WhileConditionStatementsAreRepeatedAtTheEndOfTheBody) {
+  Begin(g);
+  Emit(Opcode::StoreReal, y, x);     // 0: x = y
+  Emit(Opcode::AddReal, x, k, y);    // 1: y = x + 1
+  Emit(Opcode::Less, y, k, t1);      // 2
+  Emit(Opcode::JumpIfNot, t1, 3);    // 3
+  Emit(Opcode::StoreReal, k, x);     // 4: x = 1
+  Emit(Opcode::Jump, Back(5));       // 5: back to 0
+  Emit(Opcode::JumpIf, x, Back(6));  // 6: do { ... } while (x), from 0
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(BodyLines(g),
+            (Lines{"  do {", "    x = y;", "    y = x + 1;", "    while (y < 1) {", "      x = 1;",
+                   "      x = y;", "      y = x + 1;", "      }", "    } while (x);"}));
+}
+
 TEST_F(WorkedExampleTest, VectorComponentNameIsAddedToTheStringBlock) {
   Begin(g);
   Emit(Opcode::StoreVector, v, 4);
@@ -115,7 +134,8 @@ TEST_F(WorkedExampleTest, ReturnOfAVectorReadsItsFirstComponent) {
 }
 
 // An anonymous vector constant has no component names: read as a Real it is its first
-// component, printed as a value that compiles again.
+// component, printed as a value that compiles again. A Return hands back three slots, so a
+// returned vector constant is printed whole.
 TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
   uint16_t c = builder.AddRealSlot(4.5f);
   builder.AddRealSlot(2);
@@ -127,8 +147,9 @@ TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
   End();
   const size_t stringsBefore = builder.strings.size();
   ASSERT_EQ(Decompile(), -1);
-  EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return 4.5;"}));
+  EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return [4.5 2 3];"}));
   EXPECT_EQ(context.stringBlock.size(), stringsBefore) << "no IMMEDIATE_x name is made";
+  EXPECT_EQ(ResultType(g), image::TypeCode(ValueType::Vector));
 }
 
 TEST_F(WorkedExampleTest, UnusedCallStaysAStatementAndUsedOneBecomesAnOperand) {
@@ -245,20 +266,135 @@ TEST_F(ReturnTypeTest, UsesInExpressionsConditionsAndReturnsDeduceReal) {
   }
 }
 
-TEST_F(ReturnTypeTest, ResultOnlyPassedOnOrCopiedDeducesNothing) {
+TEST_F(ReturnTypeTest, ResultOnlyPassedOnDeducesNothing) {
   Begin(g);
   Emit(Opcode::Call0, F(f));
   Emit(Opcode::StoreVector, 1, 4);  // passed on as an argument
   Emit(Opcode::Call1, F(h));
-  Emit(Opcode::Call0, F(f));
-  Emit(Opcode::StoreReal, 1, t);    // copied into a fresh temporary
-  Emit(Opcode::AddReal, t, k, t2);  // and used through it
   End();
   ASSERT_EQ(Decompile(), -1) << Console();
   EXPECT_EQ(ResultType(f), 0);
   EXPECT_EQ(ResultType(h), 0);
-  EXPECT_EQ(BodyLines(g), (Lines{"  h(f());", "  f() + 1;"}));
+  EXPECT_EQ(BodyLines(g), (Lines{"  h(f());"}));
   EXPECT_EQ(Header(f), "Void function f();\r\n");
+}
+
+// The save of a waiting result into a temporary while another call runs: the read of the
+// temporary fixes the type as a read of the return slot does (f() + h()).
+TEST_F(ReturnTypeTest, ResultReadThroughTheTemporaryItWasSavedInto) {
+  Begin(g);
+  Emit(Opcode::Call0, F(f));
+  Emit(Opcode::StoreReal, 1, t);  // copied into a fresh temporary
+  Emit(Opcode::Call0, F(h));
+  Emit(Opcode::AddReal, t, 1, t2);
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(ResultType(h), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(BodyLines(g), (Lines{"  f() + h();"}));
+}
+
+// A read that takes any type (a condition, a logical operand, a return, "!" on a Real) only
+// notes the use: a typed read, before it or after it, keeps its type.
+TEST_F(ReturnTypeTest, ReadsOfAnyTypeDoNotOverrideATypedRead) {
+  for (bool typedFirst : {true, false}) {
+    ReturnTypes test;
+    const uint16_t o = test.Var("o", ValueType::Object);
+    const uint16_t x = test.Var("x");
+    test.Begin(test.g);
+    auto typed = [&] {
+      test.Emit(Opcode::Call0, test.F(test.f));
+      test.Emit(Opcode::StoreObject, 1, o);
+    };
+    if (typedFirst) typed();
+    test.Emit(Opcode::Call0, test.F(test.f));
+    test.Emit(Opcode::And, 1, x, test.t);
+    test.Emit(Opcode::JumpIfNot, test.t, 1);
+    test.Emit(Opcode::Call0, test.F(test.f));
+    test.Emit(Opcode::NotReal, 1, 0, test.t2);
+    test.Emit(Opcode::StoreReal, test.t2, x);
+    if (!typedFirst) typed();
+    test.End();
+    ASSERT_EQ(test.Decompile(), -1) << test.Console();
+    EXPECT_EQ(test.ResultType(test.f), image::TypeCode(ValueType::Object)) << typedFirst;
+  }
+}
+
+// The object of a field access, read or assigned, is an Object.
+TEST_F(ReturnTypeTest, FieldAccessReadsItsObjectAsObject) {
+  const uint16_t field = Var("m", ValueType::PObjData);
+  const uint16_t x = Var("x");
+  Begin(g);
+  Emit(Opcode::Call0, F(f));
+  Emit(Opcode::LoadReal, 1, field, x);
+  Emit(Opcode::Call0, F(h));
+  Emit(Opcode::FieldAddress, 1, field, t);
+  Emit(Opcode::StoreFieldReal, k, t);
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::Object));
+  EXPECT_EQ(ResultType(h), image::TypeCode(ValueType::Object));
+  EXPECT_EQ(BodyLines(g), (Lines{"  x = f().m;", "  h().m = 1;"}));
+}
+
+// With no typed read, a function takes the type of its first return value that has one (the
+// value's own type: a Vector name gives Vector); else Real when its result was used; else
+// it stays Void.
+TEST_F(FunctionImageTest, ReturnTypeFromTheFirstTypedReturnValue) {
+  const uint16_t v = Var("v", ValueType::Vector);
+  const uint16_t s = Var("s", ValueType::String);
+  const uint16_t t = Temp();
+  const uint16_t t2 = Temp();
+  const int unknown = Function("unknown", "a.qc", {}, -1);
+  const int vectorOne = Function("vectorOne");
+  Emit(Opcode::Call0, F(unknown));
+  Emit(Opcode::Return, 1);  // a call of a function of no type yet: no clue
+  Emit(Opcode::Return, v);
+  Emit(Opcode::Return, s);
+  End();
+  const int stringOne = Function("stringOne");
+  Emit(Opcode::Return, s);
+  End();
+  const int unused = Function("unused");
+  Emit(Opcode::Return, 0);
+  End();
+  const int used = Function("used");
+  Emit(Opcode::Call0, F(unused));
+  Emit(Opcode::Call0, F(used));
+  Emit(Opcode::StoreReal, 1, t);  // saved while the next call runs
+  Emit(Opcode::Call0, F(unknown));
+  Emit(Opcode::Or, t, 1, t2);  // reads of any type
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(ResultType(vectorOne), image::TypeCode(ValueType::Vector));
+  EXPECT_EQ(ResultType(stringOne), image::TypeCode(ValueType::String));
+  EXPECT_EQ(ResultType(unused), image::TypeCode(ValueType::Void));
+  EXPECT_EQ(ResultType(used), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(ResultType(unknown), image::TypeCode(ValueType::Real));  // read by the return
+}
+
+// Two functions that start at the same code each get that body: the nodes that the first
+// left in temporaries are forgotten before the second.
+TEST_F(FunctionImageTest, SharedCodeDecompilesForEachFunction) {
+  const uint16_t x = Var("x");
+  const uint16_t t = Temp();
+  const int g = Function("g");
+  Emit(Opcode::AddReal, x, x, t);
+  Emit(Opcode::StoreReal, t, x);
+  End();
+  const int twin =
+      Function("twin", "a.qc", {}, builder.functions[static_cast<size_t>(g)].firstStatement);
+  const int inside =
+      Function("inside", "a.qc", {1}, builder.functions[static_cast<size_t>(g)].firstStatement + 1);
+  ASSERT_EQ(Decompile(), -1) << Console();
+  EXPECT_EQ(BodyLines(g), (Lines{"  x = x + x;"}));
+  EXPECT_EQ(BodyLines(twin), (Lines{"  x = x + x;"}));
+  // A number inside another function's code is an external function's.
+  EXPECT_EQ(Header(inside), "Void function inside(arg);\r\n");
+  EXPECT_EQ(Body(inside),
+            "external " +
+                std::to_string(builder.functions[static_cast<size_t>(g)].firstStatement + 1) +
+                ";\r\n\r\n");
 }
 
 TEST_F(ReturnTypeTest, LastUseInTheRunWins) {
@@ -576,11 +712,13 @@ TEST_F(FunctionImageTest, MissingEndFunctionStopsCleanly) {
   EXPECT_NE(Console().find("n'a pas de fin"), std::string::npos) << Console();
 }
 
-TEST_F(FunctionImageTest, FunctionStartingOutsideBlockOneStopsCleanly) {
+// A function whose first statement lies past block 1 has no code to decompile: it is
+// printed as an external function of that number (an EXTERNAL number of 0 or more).
+TEST_F(FunctionImageTest, FunctionStartingOutsideBlockOneIsExternal) {
   Function("g");
   builder.functions[1].firstStatement = 5000;
-  EXPECT_EQ(Decompile(), 1);
-  EXPECT_NE(Console().find("hors du bloc 1"), std::string::npos) << Console();
+  EXPECT_EQ(Decompile(), -1);
+  EXPECT_EQ(Body(1), "external 5000;\r\n\r\n");
 }
 
 TEST_F(FunctionImageTest, TooFewGlobalSlotsForTheArgumentAreaStopsCleanly) {

@@ -84,7 +84,8 @@ TEST_F(PrinterTest, BodyIsIndentedFromTwoBlanks) {
   End();
   ASSERT_EQ(Decompile(), -1);
   EXPECT_EQ(Body(g), "{\r\n  if (x) {\r\n    x = 1;\r\n    }\r\n  return x;\r\n}\r\n\r\n");
-  EXPECT_EQ(Header(g), "Void function g();\r\n");  // g is never called: nothing fixes its type
+  // g is never called: its first returned value, a Real, gives its type.
+  EXPECT_EQ(Header(g), "Real function g();\r\n");
 }
 
 TEST_F(PrinterTest, FrameAboveSlot32767StillSeparatesParameters) {

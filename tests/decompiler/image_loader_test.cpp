@@ -143,7 +143,7 @@ TEST_F(LoaderTest, LoadsTablesAndKeepsTheFirstDefinitionOfASlot) {
   EXPECT_EQ(context.defIndex[0], nullptr);
 }
 
-TEST_F(LoaderTest, MarkersByTypeAndFlagsAlone) {
+TEST_F(LoaderTest, MarkersByTypeFlagsAndName) {
   struct Case {
     std::vector<int> markerSlots;  // slots of Void system definitions, in block order
     uint16_t endSysGlobals;
@@ -159,9 +159,16 @@ TEST_F(LoaderTest, MarkersByTypeAndFlagsAlone) {
   for (const Case& c : cases) {
     ImageBuilder builder;
     for (int i = 0; i < 8; ++i) builder.AddSlot();
-    for (int slot : c.markerSlots)
-      builder.Define(static_cast<uint16_t>(slot), ValueType::Void, "marker", 0x80);
+    // The name, not the place, tells the markers apart: their order decides.
+    bool first = true;
+    for (int slot : c.markerSlots) {
+      builder.Define(static_cast<uint16_t>(slot), ValueType::Void,
+                     first ? "end_sys_fields" : "end_sys_globals", 0x80);
+      first = false;
+    }
     builder.Define(29, ValueType::Void, "not_a_marker", 0);
+    // A system variable declared VOID: flagged like a marker, but named otherwise.
+    builder.Define(28, ValueType::Void, "nothing", 0x80);
     LoadedImage loaded(builder.Build());
     ASSERT_EQ(loaded.code, -1);
     const solvi::SolviContext& caseContext = loaded.context;
@@ -173,6 +180,8 @@ TEST_F(LoaderTest, MarkersByTypeAndFlagsAlone) {
       }
     }
     EXPECT_NE(caseContext.defIndex[29], nullptr);
+    ASSERT_NE(caseContext.defIndex[28], nullptr);
+    EXPECT_EQ(caseContext.defIndex[28]->flags, 0x80);
   }
 }
 

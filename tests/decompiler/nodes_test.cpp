@@ -168,7 +168,10 @@ TEST_F(NodesTest, ParenthesesFollowPrecedenceAndGrouping) {
       {Not(Bin(a, kAdd, b)), "!(a + b)"},
       {Not(Call(f, {x})), "!f(x)"},
       {Not(x), "!x"},
-      {Not(Not(x)), "!!x"},
+      // A negation of a negation keeps its parentheses: "!!" does not read back.
+      {Not(Not(x)), "!(!x)"},
+      {Not(Not(Not(x))), "!(!(!x))"},
+      {Not(Call(f, {Not(x)})), "!f(!x)"},
       {Call(Bin(o, kLoadPFunc, f), {x}), "o.f(x)"},
       {Call(Bin(a, kAdd, b), {x}), "(a + b)(x)"},
       {Call(f, {}), "f()"},
@@ -217,13 +220,26 @@ TEST_F(NodesTest, ConstantsPrintAsValues) {
       {Constant(ValueType::PFunc, {1}), "??"},
       {Constant(ValueType::PObjData, {1}), "??"},
       {Constant(ValueType::Void, {1}), "??"},
-      {Def("FALSE"), "0"},
-      {Def("TRUE"), "1"},
+      // Named FALSE or TRUE, but not found to hold that value unwritten by the loader.
+      {Def("FALSE"), "FALSE"},
+      {Def("TRUE"), "TRUE"},
       {Def("false"), "false"},
       {Def("True"), "True"},
       {Def("IMMEDIATEx"), "IMMEDIATEx"},
   };
   for (const Case& c : cases) EXPECT_EQ(Printed(c.node), c.text);
+}
+
+TEST_F(NodesTest, FalseAndTruePrintAsLiteralsOnlyWhereTheLoaderFoundThemSo) {
+  DefNode* no = Def("FALSE", ValueType::Real, {Bits(0.0f)});
+  DefNode* yes = Def("TRUE", ValueType::Real, {Bits(1.0f)});
+  context_.booleanLiteralSlots = {no->slot, yes->slot};
+  EXPECT_EQ(Printed(no), "0");
+  EXPECT_EQ(Printed(yes), "1");
+  // The set holds slots: another name at such a slot prints by its name.
+  DefNode* other = Def("other");
+  other->slot = yes->slot;
+  EXPECT_EQ(Printed(other), "other");
 }
 
 TEST_F(NodesTest, ConstantCellsBeyondTheGlobalValuesReadAsZero) {
@@ -237,16 +253,19 @@ TEST_F(NodesTest, ConstantCellsBeyondTheGlobalValuesReadAsZero) {
   EXPECT_EQ(Printed(text), "\"\"");
 }
 
-TEST_F(NodesTest, LongNamesAreCutWhenPrintedButDeclaredWhole) {
-  const std::string name = std::string(60, 'n') + "0123456789";
-  DefNode* node = Def(name);
-  EXPECT_EQ(Printed(node), name.substr(0, 63));
-  context_.outFile.clear();
-  EXPECT_EQ(node->Declare(context_), 1);
-  EXPECT_EQ(context_.outFile, name + " : Real");
-  // A 63-character prefix "IMMEDIATE..." is not the constant's name.
+TEST_F(NodesTest, LongNamesArePrintedAndDeclaredWhole) {
+  for (size_t length : {63u, 64u, 70u, 300u, 5000u}) {
+    const std::string name = std::string(length - 10, 'n') + "0123456789";
+    DefNode* node = Def(name);
+    EXPECT_EQ(Printed(node), name) << length;
+    context_.outFile.clear();
+    EXPECT_EQ(node->Declare(context_), 1);
+    EXPECT_EQ(context_.outFile, name + " : Real");
+  }
+  // A name that begins with "IMMEDIATE" is not the constant's name.
   DefNode* immediateLike = Def("IMMEDIATE" + std::string(60, '_'));
-  EXPECT_EQ(Printed(immediateLike), "IMMEDIATE" + std::string(54, '_'));
+  EXPECT_EQ(Printed(immediateLike), "IMMEDIATE" + std::string(60, '_'));
+  EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(NodesTest, DeclareWritesNameAndTypeAndMarksTheNode) {
@@ -379,10 +398,13 @@ TEST_F(NodesTest, DeepExpressionsPrintWhole) {
   expected += "a - b" + std::string(kDepth - 1, ')');
   EXPECT_EQ(Printed(difference), expected);
 
-  // !!!...a inside a return statement, and a call nested in its own first argument.
+  // !(!(!...a)) inside a return statement, and a call nested in its own first argument.
   ExprNode* negation = a;
   for (int i = 0; i < kDepth; ++i) negation = Not(negation);
-  EXPECT_EQ(Body({Return(negation)}), "{\r\n  return " + std::string(kDepth, '!') + "a;\r\n}\r\n");
+  std::string negated;
+  for (int i = 0; i < kDepth - 1; ++i) negated += "!(";
+  negated += "!a" + std::string(kDepth - 1, ')');
+  EXPECT_EQ(Body({Return(negation)}), "{\r\n  return " + negated + ";\r\n}\r\n");
   ExprNode* call = a;
   DefNode* f = Def("f", ValueType::PFunc);
   for (int i = 0; i < kDepth; ++i) call = Call(f, {call, b});

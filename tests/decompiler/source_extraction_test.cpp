@@ -9,8 +9,6 @@
 namespace solvi::testing_fixture {
 namespace {
 
-constexpr const char* kTooLong = "  Chaîne de caractère trop longue\n";
-
 class Extraction : public FunctionImage {
  public:
   // A function with an empty body recorded with the given source-file name.
@@ -129,19 +127,16 @@ TEST_F(ExtractionTest, OutputNamingTheImageStopsBeforeAnyFileIsWritten) {
   }
 }
 
-TEST_F(ExtractionTest, TooLongNameIsReportedEachTimeItIsRead) {
-  // No zero byte among the 256 bytes read: the name is cut to 255 characters and reported
-  // when the names are gathered, and again while each file is written.
+TEST_F(ExtractionTest, LongNameIsTakenWhole) {
+  // Names are never cut: a name of 300 characters names its file whole.
   const std::string longName(300, 'n');
   Empty("f1", longName);
   Empty("f2", "a.qc");
   auto result = RunSolvi();
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  const std::string cut(255, 'n');
-  EXPECT_EQ(ExtractionLines(result.output), std::string(kTooLong) +
-                                                "Extraction des 2 fichiers...\na.qc\n" + kTooLong +
-                                                cut + "\n" + kTooLong);
-  EXPECT_EQ(files.Files().at(cut), EmptyFunction("f1"));
+  EXPECT_EQ(ExtractionLines(result.output),
+            "Extraction des 2 fichiers...\na.qc\n" + longName + "\n");
+  EXPECT_EQ(files.Files().at(longName), EmptyFunction("f1"));
   EXPECT_EQ(files.Files().at("a.qc"), EmptyFunction("f2"));
 }
 

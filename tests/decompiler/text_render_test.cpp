@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "decompiler/solvi_context.h"
+#include "image/real_literal.h"
+#include "image/records.h"
 #include "platform/environment.h"
 
 namespace solvi {
@@ -55,7 +60,8 @@ class TextRenderTest : public ::testing::Test {
   SolviContext context_;
 };
 
-TEST(FormatRealTest, ExamplesAndLimits) {
+// The fixed-point text with at most 6 decimals, wherever it reads back as the same float.
+TEST(FormatRealTest, SixDecimalTextWhereItReadsBack) {
   struct Case {
     float value;
     const char* text;
@@ -68,25 +74,110 @@ TEST(FormatRealTest, ExamplesAndLimits) {
       {-0.25f, "-0.25"},
       {0.1f, "0.1"},
       {0.15f, "0.15"},
-      {0.05f, "0.05"},
       {12.34f, "12.34"},
-      {1.0f / 3.0f, "0.333333"},
-      {2.0f / 3.0f, "0.666667"},    // the last kept digit raised
-      {-2.0f / 3.0f, "-0.666667"},  // a half and more raised away from zero
-      {0.0000001f, "0.000000"},
-      {-0.0000001f, "-0.000000"},  // negative, so signed, though every digit is 0
-      {0.01f, "0.010000"},         // no multiplication ever gives a whole number
-      {123.456f, "123.45600"},     // whole after five steps: trailing zeros kept
-      {1234.5678f, "1234.5677"},   // the float is 1234.56774902...
+      {0.01f, "0.010000"},        // no multiplication ever gives a whole number
+      {123.456f, "123.45600"},    // whole after five steps: trailing zeros kept
+      {1234.5678f, "1234.5677"},  // the float is 1234.56774902...
       {0.0f, "0"},
-      {-0.0f, "0"},
       {0.5f, "0.5"},
-      {9.9999999f, "10"},                // the float is 10 itself
-      {-1e15f, "-999999986991104"},      // longer than 15 characters: not cut
-      {1e20f, "100000002004087734000"},  // 18 significant digits, then zeros
+      {9.9999999f, "10"},            // the float is 10 itself
+      {-1e15f, "-999999986991104"},  // longer than 15 characters: not cut
       {16777216.0f, "16777216"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatReal(c.value), c.text) << "value " << c.value;
+}
+
+// Where the fixed-point text reads back as another float: the text with the fewest
+// decimals that reads back, the nearest to the float's value among those.
+TEST(FormatRealTest, TextThatReadsBackWhereTheSixDecimalOneDoesNot) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.05f, "0.050000002"},  // "0.05" reads as the float below
+      {1.0f / 3.0f, "0.33333334"},
+      {2.0f / 3.0f, "0.66666668"},
+      {-2.0f / 3.0f, "-0.66666668"},
+      {0.0000001f, "0.000000100000014"},
+      {-0.0000001f, "-0.000000100000014"},
+      {-0.0f, "-0"},  // "0" reads as +0
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatReal(c.value), c.text) << "value " << c.value;
+}
+
+// Literals as the compiler reads them, and the text written for the float each gives.
+TEST(FormatRealTest, LiteralsComeBackAsTextsThatReadBack) {
+  struct Case {
+    std::string literal;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"0.0000001", "0.0000001"},
+      {"0." + std::string(37, '0') + "1", "0." + std::string(37, '0') + "1"},
+      {"0.1", "0.1"},
+      {"65.7247", "65.7247"},  // no text of 6 decimals reads back as this float
+      {"3.14159265358979", "3.1415926"},
+      {"123456.7", "123456.7"},
+      {"16777216", "16777216"},
+      // Reads as 288075120640, which reads back as another float; the nearest text that
+      // reads back lies below.
+      {"288075101218", "288075109999"},
+      // Reads as the float above the one that 266864475909 reads as.
+      {"266864474793", "266864492544"},
+      {"-0", "-0"},
+      {"2.5", "2.5"},
+      {"-12.75", "-12.75"},
+      {"0.01", "0.010000"},  // the six-decimal text reads back: kept as it is
+  };
+  for (const Case& c : cases) {
+    const float value = image::ReadRealText(c.literal);
+    const std::string text = FormatReal(value);
+    EXPECT_EQ(text, c.text) << c.literal;
+    const float readBack = image::ReadRealText(text);
+    EXPECT_EQ(image::FloatBits(readBack), image::FloatBits(value)) << c.literal;
+  }
+}
+
+// Every float that a literal gives comes back as a text that reads back as that float, and
+// the work per float stays small.
+TEST(FormatRealTest, EveryFloatOfALiteralReadsBack) {
+  std::mt19937 random(7);
+  std::vector<float> values;
+  for (int i = 0; i < 3000; ++i) {
+    // A literal of 1 to 14 whole digits and 0 to 12 decimals, either sign.
+    std::string literal = (random() % 2 != 0) ? "-" : "";
+    const int whole = 1 + static_cast<int>(random() % 14);
+    for (int d = 0; d < whole; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
+    const int decimals = static_cast<int>(random() % 13);
+    if (decimals > 0) literal.push_back('.');
+    for (int d = 0; d < decimals; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
+    values.push_back(image::ReadRealText(literal));
+  }
+  // Small ones, down to the smallest float, as a literal with enough decimals gives them.
+  for (int exponent = -149; exponent <= -100; exponent += 7)
+    values.push_back(std::ldexp(1.0f + static_cast<float>(exponent + 150) / 64.0f, exponent));
+  const auto start = std::chrono::steady_clock::now();
+  for (float value : values) {
+    const std::string text = FormatReal(value);
+    const float readBack = image::ReadRealText(text);
+    EXPECT_EQ(image::FloatBits(readBack), image::FloatBits(value)) << value << " as " << text;
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(elapsed.count(), 2.0);
+#endif
+}
+
+// The context keeps one text per float.
+TEST_F(TextRenderTest, FormatRealKeepsEachTextPerFloat) {
+  const std::string& first = FormatReal(context_, 65.7247f);
+  EXPECT_EQ(first, FormatReal(65.7247f));
+  EXPECT_EQ(&FormatReal(context_, 65.7247f), &first);
+  EXPECT_EQ(context_.realTexts.size(), 1u);
+  EXPECT_EQ(FormatReal(context_, -0.0f), "-0");
+  EXPECT_EQ(FormatReal(context_, 0.0f), "0");
+  EXPECT_EQ(context_.realTexts.size(), 3u);
 }
 
 TEST(FormatRealTest, NonFiniteValuesReadBackAsTheSameValue) {
@@ -109,18 +200,12 @@ TEST_F(TextRenderTest, NameTextReadsUpToTheZeroByte) {
   EXPECT_EQ(Console(), "");
 }
 
-TEST_F(TextRenderTest, NameTextBounds) {
-  int32_t exact = Add(std::string(255, 'a'));
-  EXPECT_EQ(NameText(context_, exact), std::string(255, 'a'));
+TEST_F(TextRenderTest, NameTextIsNeverCut) {
+  for (size_t length : {255u, 256u, 5000u}) {
+    int32_t name = Add(std::string(length, 'a'));
+    EXPECT_EQ(NameText(context_, name), std::string(length, 'a'));
+  }
   EXPECT_EQ(Console(), "");
-
-  int32_t longer = Add(std::string(256, 'b'));
-  EXPECT_EQ(NameText(context_, longer), std::string(255, 'b'));
-  EXPECT_EQ(Console(), kTooLong);
-
-  int32_t muchLonger = Add(std::string(5000, 'c'));
-  EXPECT_EQ(NameText(context_, muchLonger), std::string(255, 'c'));
-  EXPECT_EQ(CountOf(Console(), kTooLong), 2u);
 }
 
 // An offset that designates no byte of the string block stops the run with a message and
@@ -159,7 +244,8 @@ TEST_F(TextRenderTest, NameTextEndsAtTheEndOfTheBlock) {
   context_.stringBlock += "tail";  // no zero byte before the end of the block
   EXPECT_EQ(NameText(context_, size), "tail");
   EXPECT_EQ(NameText(context_, size + 2), "il");
-  EXPECT_EQ(Console(), "");
+  // Only a damaged image holds such a text: it is reported each time it is read.
+  EXPECT_EQ(CountOf(Console(), kTooLong), 2u);
 }
 
 TEST_F(TextRenderTest, WriteLiteralCharacterClasses) {
@@ -195,22 +281,19 @@ TEST_F(TextRenderTest, WriteLiteralCharacterClasses) {
   }
 }
 
-TEST_F(TextRenderTest, WriteLiteralLengthBounds) {
-  int32_t exact = Add(std::string(1023, 'a'));
-  EXPECT_EQ(Literal(exact), std::string(1023, 'a'));
+TEST_F(TextRenderTest, WriteLiteralWritesTheWholeText) {
+  for (size_t length : {1023u, 1024u, 5000u, 70000u}) {
+    int32_t text = Add(std::string(length, 'b'));
+    EXPECT_EQ(Literal(text), std::string(length, 'b'));
+  }
   EXPECT_EQ(Console(), "");
-
-  // No zero byte among the 1024 bytes read: the message, then the 1024 characters.
-  int32_t longer = Add(std::string(1024, 'b'));
-  EXPECT_EQ(Literal(longer), std::string(1024, 'b'));
-  EXPECT_EQ(Console(), kTooLong);
 }
 
 TEST_F(TextRenderTest, WriteLiteralEndsAtTheEndOfTheBlock) {
   const int32_t size = static_cast<int32_t>(context_.stringBlock.size());
   context_.stringBlock += "end\n";  // no zero byte before the end of the block
   EXPECT_EQ(Literal(size), "end|");
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(Console(), kTooLong);
 }
 
 }  // namespace

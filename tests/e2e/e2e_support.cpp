@@ -293,6 +293,30 @@ testing::AssertionResult Failure(const std::string& step, const ProcessResult& r
 
 }  // namespace
 
+Trip CompileDecompileCompile(const FileMap& sources) {
+  TempDir root;
+  std::string dir0 = root / "sources", dir1 = root / "s1";
+  fs::create_directory(dir0);
+  fs::create_directory(dir1);
+  WriteFiles(dir0, sources);
+  Trip trip;
+  auto failed = [&](const std::string& step, const ProcessResult& run) {
+    trip.failure =
+        step + " exited with " + std::to_string(run.exitCode) + "; output:\n" + run.output;
+    return trip;
+  };
+  auto run = RunTreva({root / "image1.dat"}, dir0);
+  if (run.exitCode != 0) return failed("compiling the sources", run);
+  run = RunSolvi({root / "image1.dat"}, dir1);
+  if (run.exitCode != 0) return failed("decompiling image1", run);
+  trip.decompiled = ReadFiles(dir1);
+  run = RunTreva({root / "image2.dat"}, dir1);
+  if (run.exitCode != 0) return failed("compiling the decompiled sources", run);
+  trip.image1 = ReadFile(root / "image1.dat");
+  trip.image2 = ReadFile(root / "image2.dat");
+  return trip;
+}
+
 testing::AssertionResult RoundTrip(const FileMap& sources) {
   TempDir root;
   std::string dir0 = root / "sources", dir1 = root / "s1", dir2 = root / "s2";

@@ -53,6 +53,16 @@ bool FileExists(const std::string& path);
 // distances as signed numbers. External functions print as "name: external -5".
 std::string RenderStatements(const std::string& image);
 
+// One trip: sources -> image1 -> decompiled sources -> image2. `failure` names the step
+// that failed, with its output; empty when every run succeeded.
+struct Trip {
+  std::string failure;
+  std::string image1;
+  FileMap decompiled;
+  std::string image2;
+};
+Trip CompileDecompileCompile(const FileMap& sources);
+
 // The whole round trip: sources -> image1 -> sources S1 -> image2 -> sources S2 -> image3.
 // Succeeds when every run succeeds, S1 equals S2 file for file and byte for byte, and
 // image2 equals image3 byte for byte. A failure names the step and the first difference.

@@ -144,21 +144,17 @@ TEST(ProgramGenerator, CoversEveryForm) {
   EXPECT_TRUE(calledThroughVariable);
 }
 
-TEST(ProgramGenerator, RoundTripModeAvoidsWhatDoesNotComeBack) {
+// The round-trip mode uses the forms that the decompiler writes back faithfully (FALSE and
+// TRUE, negations of negations, EXTERNAL numbers of 0 or more, shared code, PFUNC and VOID
+// globals, reals of any digit count, long names and texts, vectors on the left of logical
+// operators) and still avoids what does not come back.
+TEST(ProgramGenerator, RoundTripModeUsesWhatComesBackAndAvoidsTheRest) {
+  std::string all;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     std::string text = AllText(Make(seed, 400));
-    EXPECT_FALSE(std::regex_search(text, std::regex("\\b(FALSE|TRUE)\\b"))) << seed;
-    // No negation of a negation, with or without parentheses around the inner one.
-    EXPECT_EQ(text.find("!!"), std::string::npos) << seed;
-    EXPECT_FALSE(std::regex_search(
-        text, std::regex("!\\(+![a-z0-9_]+(\\([^()]*\\))?\\)", std::regex::icase)))
-        << seed;
-    EXPECT_FALSE(std::regex_search(text, std::regex("EXTERNAL [0-9]", std::regex::icase))) << seed;
     EXPECT_FALSE(std::regex_search(text, std::regex("VAR\n *(\\{|VAR)", std::regex::icase)))
         << seed;
-    // String literals hold no "|" (a line feed) and reals print back exactly: only
-    // halves, quarters and eighths. Strings and comments are left out of the search.
-    std::string code;
+    // String literals hold no "|" (a line feed); comments are left out of the search.
     bool inString = false;
     std::string literal;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -167,7 +163,6 @@ TEST(ProgramGenerator, RoundTripModeAvoidsWhatDoesNotComeBack) {
         if (c == '"') {
           EXPECT_EQ(literal.find('|'), std::string::npos) << seed << ": " << literal;
           inString = false;
-          code += 'S';
         } else {
           literal += c;
         }
@@ -176,18 +171,29 @@ TEST(ProgramGenerator, RoundTripModeAvoidsWhatDoesNotComeBack) {
         literal.clear();
       } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
         while (i < text.size() && text[i] != '\n') ++i;
-        code += '\n';
-      } else {
-        code += c;
       }
     }
-    std::regex real("[0-9]+\\.[0-9]+");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), real);
-         it != std::sregex_iterator(); ++it) {
-      double value = std::stod(it->str());
-      EXPECT_EQ(value * 8, static_cast<double>(static_cast<long>(value * 8))) << it->str();
-    }
+    all += text;
   }
+  const char* const kForms[] = {
+      "\\b(FALSE|TRUE) = ",
+      "[^a-z_]FALSE[^a-z_]",
+      "!\\(!",
+      "EXTERNAL 0;",
+      "EXTERNAL 1;",
+      "EXTERNAL [0-9]{7,8};",
+      "EXTERNAL -[0-9]+;",
+      "  [a-z]+[0-9]+ : PFUNC;",
+      "  [a-z]+[0-9]+ : VOID;",
+      "[0-9]+\\.[0-9]{7,}",
+      "[0-9]{12,}",
+      "l{64,}[0-9]+",
+      "\"s{1000,}\"",
+      "\\((\\[[^]]*\\]|[a-z]+[0-9]+) (&&|\\|\\||&|\\|) [^)]*\\) [-+*] ",
+      "RETURN \\[",
+  };
+  for (const char* form : kForms)
+    EXPECT_TRUE(std::regex_search(all, std::regex(form, std::regex::icase))) << form;
 }
 
 // Outside the round-trip mode the program still compiles, and decompiles.

@@ -75,6 +75,7 @@ struct Function {
   bool external = false;
   int externalNumber = 0;
   bool systemListed = false;
+  bool noLocals = false;
   int statements = 0;                // planned size of the body
   std::vector<size_t> anchoredHere;  // functions whose result a statement here reads
 };
@@ -87,6 +88,7 @@ struct Expr {
   bool negation = false;  // a negation at the top, parentheses aside
   bool call = false;      // a call at the top, parentheses aside
   bool literal = false;
+  bool vectorLogical = false;  // a logical operator whose left operand is a Vector
 };
 
 Expr Parenthesised(Expr e) {
@@ -270,10 +272,13 @@ void Generator::PlanDeclarations() {
   systemVars_.push_back({NewName({"time", "frame", "clock"}), Type::Real});
   int extra = tiny ? 0 : random_.Between(0, 4);
   for (int i = 0; i < extra; ++i) {
-    Type t = RandomVariableType(false);
+    Type t = RandomVariableType(true);
     systemVars_.push_back({NameFor(t), t});
   }
-  if (!roundTrip_ && !tiny) systemVars_.push_back({NameFor(Type::PFunc), Type::PFunc});
+  if (!tiny) {
+    systemVars_.push_back({NameFor(Type::PFunc), Type::PFunc});
+    systemVars_.push_back({NameFor(Type::Void), Type::Void});
+  }
 
   // Fields: one of every declarable type, then some more.
   int sysFields = tiny ? 1 : random_.Between(1, 4);
@@ -299,16 +304,18 @@ void Generator::PlanDeclarations() {
       globals_.push_back({NameFor(t), t});
     int more = std::min(600, target_ / 30);
     for (int i = 0; i < more; ++i) {
-      Type t = RandomVariableType(false);
+      Type t = RandomVariableType(true);
       globals_.push_back({NameFor(t), t});
     }
-    if (!roundTrip_) {
-      globals_.push_back({NameFor(Type::Void), Type::Void});
-      globals_.push_back({NameFor(Type::PFunc), Type::PFunc});
-      boolGlobals_ = {"FALSE", "TRUE"};
-      globals_.push_back({"FALSE", Type::Real});
-      globals_.push_back({"TRUE", Type::Real});
-    }
+    globals_.push_back({NameFor(Type::Void), Type::Void});
+    globals_.push_back({NameFor(Type::PFunc), Type::PFunc});
+    boolGlobals_ = {"FALSE", "TRUE"};
+    globals_.push_back({"FALSE", Type::Real});
+    globals_.push_back({"TRUE", Type::Real});
+    // A name far longer than usual.
+    globals_.push_back({std::string(static_cast<size_t>(random_.Between(64, 300)), 'l') +
+                            std::to_string(++nameCounter_),
+                        Type::Real});
   }
 
   // Functions.
@@ -339,9 +346,32 @@ void Generator::PlanDeclarations() {
         f.params.push_back({NameFor(t), t});
       }
     }
-    if (f.external) f.externalNumber = -random_.Between(1, 400);
+    if (f.external) {
+      // Numbers of either sign; those of 0 or more lie where no function's code starts
+      // (statement 0, or past the last statement), but for 1, below. Numbers above 2^24
+      // would be read back as other floats, as every literal of that size.
+      int kind = random_.Below(4);
+      f.externalNumber = kind == 0   ? 0
+                         : kind == 1 ? random_.Between(1000000, 16777215)
+                                     : -random_.Between(1, 400);
+    }
     f.statements = tiny ? std::max(1, target_ - 12) : random_.Between(1, perFunction * 2);
     functions_.push_back(std::move(f));
+  }
+  // Shared code: an EXTERNAL 1 names the first statement of the first function compiled,
+  // which then needs no parameters and no locals, so that its body compiles again as the
+  // body of the external one; the external one has no parameters either.
+  for (auto& f : functions_) {
+    if (!f.external || !random_.Percent(30)) continue;
+    for (auto& first : functions_) {
+      if (first.external) continue;
+      first.params.clear();
+      first.noLocals = true;
+      f.externalNumber = 1;
+      f.params.clear();  // the shared body has no frame: parameters would not come back
+      break;
+    }
+    break;
   }
   // The system function list: one to three functions, defined later in any order.
   int listed = tiny ? 1 : random_.Between(1, std::min(3, functionCount));
@@ -354,7 +384,7 @@ void Generator::PlanDeclarations() {
     if (!functions_[i].external) bodies.push_back(i);
   for (size_t i = 0; i < functions_.size(); ++i) {
     if (functions_[i].declared == Type::Void) continue;
-    if (!roundTrip_ && random_.Percent(50)) continue;
+    if (random_.Percent(50)) continue;
     functions_[random_.Pick(bodies)].anchoredHere.push_back(i);
   }
 
@@ -384,20 +414,34 @@ std::string Generator::Use(const std::string& name) {
 }
 
 std::string Generator::RealLiteral() {
-  if (!roundTrip_ && random_.Percent(15)) return random_.Pick(kInexactTexts);
+  if (random_.Percent(10)) return random_.Pick(kInexactTexts);
+  if (random_.Percent(8)) {
+    // Any size and any number of digits.
+    std::string text = random_.Percent(20) ? "-" : "";
+    const int whole = random_.Between(1, 14);
+    for (int i = 0; i < whole; ++i) text.push_back(static_cast<char>('0' + random_.Below(10)));
+    const int decimals = random_.Weighted({30, 50, 15, 5}) * 6;
+    if (decimals > 0) text.push_back('.');
+    for (int i = 0; i < decimals; ++i) text.push_back(static_cast<char>('0' + random_.Below(10)));
+    return text;
+  }
   if (random_.Percent(30)) return std::to_string(random_.Between(0, 60));
   return random_.Pick(kRealTexts);
 }
 
 std::string Generator::StringLiteral() {
   std::string text = random_.Pick(kWords);
+  if (random_.Percent(2)) text = std::string(static_cast<size_t>(random_.Between(1000, 5000)), 's');
   if (!roundTrip_ && random_.Percent(20)) text += "|second line";
   return "\"" + text + "\"";
 }
 
 std::string Generator::VectorLiteral() {
-  return "[" + random_.Pick(kComponentTexts) + " " + random_.Pick(kComponentTexts) + " " +
-         random_.Pick(kComponentTexts) + "]";
+  auto component = [&] {
+    return random_.Percent(10) ? RealLiteral() : random_.Pick(kComponentTexts);
+  };
+  std::string x = component(), y = component(), z = component();
+  return "[" + x + " " + y + " " + z + "]";
 }
 
 std::string Generator::Declaration(const Variable& v, bool global) {
@@ -566,10 +610,9 @@ Expr Generator::NotExpr(int depth) {
   } else {
     operand = Gen(Type::Real, depth - 1);
   }
-  if (operand.negation && roundTrip_) operand = VariableExpr(Type::Object);
   Expr e;
   e.text = "!" + AtMost(operand, 1).text;
-  if (!roundTrip_ && random_.Percent(10)) e.text = "!(" + e.text + ")";
+  if (random_.Percent(10)) e.text = "!(" + e.text + ")";
   e.level = 2;
   e.negation = true;
   return e;
@@ -632,7 +675,7 @@ Expr Generator::Gen(Type type, int depth) {
       return Leaf(type);
     }
     case Type::Vector: {
-      int kind = random_.Weighted({40, 8, 10, 20, 15});
+      int kind = random_.Weighted({40, 8, 10, 20, 15, 6});
       if (kind == 1) {
         const auto& calls = FunctionsReturning(Type::Vector);
         if (!calls.empty() && Spend(3)) return CallExpr(*random_.Pick(calls), depth);
@@ -647,6 +690,15 @@ Expr Generator::Gen(Type type, int depth) {
           if (random_.Percent(50))
             return Binary(Gen(Type::Real, depth - 1), "*", Gen(Type::Vector, depth - 1), 4);
           return Binary(Gen(Type::Vector, depth - 1), "*", Gen(Type::Real, depth - 1), 4);
+        }
+      } else if (kind == 5) {
+        // A logical operator takes its left operand's type: a Vector name or constant.
+        if (Spend(3)) {
+          static const std::vector<std::string> kOps = {"&&", "||", "&", "|"};
+          Expr e =
+              Binary(Leaf(Type::Vector), random_.Pick(kOps).c_str(), Gen(Type::Real, depth - 1), 7);
+          e.vectorLogical = true;
+          return e;
         }
       }
       return Leaf(type);
@@ -689,6 +741,13 @@ Expr Generator::ReturnValue(Type type, int depth) {
     Expr e = Gen(t, depth);
     if (!roundTrip_) return e;
     if (t != Type::Real && e.call) continue;
+    // A returned value's own type gives the function its type when no use does: the first
+    // component of a Vector names the Vector's slot, and a logical operator is a Real.
+    if (e.vectorLogical) continue;
+    if (t == Type::Real && e.level == 1 && e.text.size() > 2 &&
+        (e.text.compare(e.text.size() - 2, 2, "_x") == 0 ||
+         e.text.compare(e.text.size() - 2, 2, "_X") == 0))
+      continue;
     return e;
   }
   if (t == Type::Vector) {
@@ -835,8 +894,8 @@ int Generator::Statement(int depth, int left) {
       Line(Kw("EXIT") + ";");
       break;
     case 8:
-      Line("# " + std::to_string(random_.Between(0, 99)) + " " +
-           Use(random_.Pick(functions_).name) + ";");
+      Line("# " + (random_.Percent(20) ? RealLiteral() : std::to_string(random_.Between(0, 99))) +
+           " " + Use(random_.Pick(functions_).name) + ";");
       break;
     case 9:
       if (HasVar(Type::PFunc)) {
@@ -914,7 +973,7 @@ void Generator::FunctionText(Function& f) {
   ResetScope();
   for (const auto& p : f.params) AddToScope(p);
   // Locals: one to three VAR groups, never empty.
-  int groups = random_.Weighted({30, 50, 15, 5});
+  int groups = f.noLocals ? 0 : random_.Weighted({30, 50, 15, 5});
   for (int g = 0; g < groups; ++g) {
     Line(Kw("VAR"));
     int count = random_.Between(1, 3);

@@ -15,12 +15,11 @@ struct GeneratorOptions {
   // Approximate number of source lines of the whole program (a few to 100 000).
   int targetLines = 200;
   // Keep to what the decompiler writes back in a form that compiles again into the same
-  // image: no FALSE or TRUE globals, reals that print back exactly, no VOID or PFUNC
-  // globals, no negation of a negation, each function's result used with one type only
-  // (and once read straight from the call, so that the decompiler finds that type), a
-  // declaration in every local VAR group, only negative EXTERNAL numbers, no double quote
-  // or "|" in strings, no vector literal where a real is read. Without it the program
-  // still compiles, but uses those forms too.
+  // image: each function's result used with one type only and a REAL function's returned
+  // values of type REAL (no first component of a vector, no logical operator on a vector),
+  // a declaration in every local VAR group, no double quote or "|" in strings, no vector
+  // literal where a real is read, a FUNCTION that an EXTERNAL 1 shares without parameters
+  // or locals. Without it the program still compiles, but uses those forms too.
   bool roundTrip = true;
 };
 
