@@ -36,6 +36,12 @@ void CheckBlocks(SolviContext& context) {
   }
 }
 
+const uint8_t* BlockStart(const SolviContext& context, int block) {
+  return context.imageBytes.data() + context.header.blockOffset[block];
+}
+
+}  // namespace
+
 // An end marker of the system globals or fields: a Void definition flagged system and named
 // as the compiler names them. A system variable declared VOID is an ordinary definition.
 bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
@@ -44,12 +50,6 @@ bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
          (TextEquals(context, record.nameOffset, "end_sys_globals") ||
           TextEquals(context, record.nameOffset, "end_sys_fields"));
 }
-
-const uint8_t* BlockStart(const SolviContext& context, int block) {
-  return context.imageBytes.data() + context.header.blockOffset[block];
-}
-
-}  // namespace
 
 void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
   std::string path = "progs.dat";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/records.h"
+
 namespace solvi {
 
 class SolviContext;
@@ -16,5 +18,9 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args);
 // Reads the image at path and fills the context's tables, with the checks and messages of
 // LoadImage (a missing or short image, a malformed image: SolviExit with code 1).
 void LoadImageFile(SolviContext& context, const std::string& path);
+
+// An end marker of the system globals or fields: a Void definition flagged system and
+// named end_sys_globals or end_sys_fields. A system variable declared VOID is not one.
+bool IsMarker(const SolviContext& context, const image::DefRecord& record);
 
 }  // namespace solvi

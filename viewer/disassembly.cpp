@@ -132,7 +132,9 @@ void WriteDisassembly(InspectedImage& image, platform::Console& out,
     if (!first) out.WriteLine();
     first = false;
     out.WriteLine(FunctionHeading(image, function));
-    if (image.IsExternal(function)) continue;
+    // Code is listed from any first statement of 0 or more, even one where no function's
+    // code starts (which the decompiler prints as external): that is what one looks for.
+    if (image.Function(function).firstStatement < 0) continue;
     const FunctionCode code = CodeOf(image, function);
     if (!code.startsInBlock) {
       out.WriteLine("  (première instruction " + std::to_string(code.first) + " hors du bloc 1)");

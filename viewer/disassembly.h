@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/records.h"
-#include "viewer/viewed_image.h"
 #include "platform/console.h"
+#include "viewer/viewed_image.h"
 
 namespace lenti {
 

@@ -73,13 +73,13 @@ std::vector<std::string> Globals(InspectedImage& image) {
   std::vector<std::string> records;
   for (int64_t i = 1; i < image.Count(image::kGlobalDefBlock); ++i) {
     const image::DefRecord record = image.GlobalDef(i);
-    const bool marker = IsMarker(record);
+    const bool marker = image.IsMarker(record);
     records.push_back(JsonObject({
         {"record", JsonNumber(i)},
         {"slot", JsonNumber(record.slot)},
         {"type", JsonString(TypeText(record.type))},
         {"flags", JsonNumber(record.flags)},
-        {"flagsText", JsonString(FlagsText(record))},
+        {"flagsText", JsonString(FlagsText(image, record))},
         {"name", JsonString(image.Name(record.nameOffset))},
         {"value", JsonString(marker ? MarkerKind(image, record)
                                     : image.ValueText(record.type, record.slot))},
@@ -98,7 +98,7 @@ std::vector<std::string> Fields(InspectedImage& image) {
         {"fieldSlot", JsonNumber(record.slot)},
         {"type", JsonString(TypeText(record.type))},
         {"flags", JsonNumber(record.flags)},
-        {"flagsText", JsonString(FlagsText(record))},
+        {"flagsText", JsonString(FlagsText(image, record))},
         {"name", JsonString(image.Name(record.nameOffset))},
     }));
   }

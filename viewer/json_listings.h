@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "viewer/viewed_image.h"
 #include "platform/console.h"
+#include "viewer/viewed_image.h"
 
 namespace lenti {
 

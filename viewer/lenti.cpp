@@ -4,10 +4,10 @@
 
 #include "viewer/command_line.h"
 #include "viewer/disassembly.h"
-#include "viewer/viewed_image.h"
 #include "viewer/json_listings.h"
 #include "viewer/listings.h"
 #include "viewer/program_comparison.h"
+#include "viewer/viewed_image.h"
 
 namespace lenti {
 namespace {

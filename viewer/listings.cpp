@@ -24,8 +24,8 @@ std::string MarkerLine(InspectedImage& image, const std::string& what, uint16_t 
 
 }  // namespace
 
-std::string FlagsText(const image::DefRecord& record) {
-  if (IsMarker(record)) return "marqueur";
+std::string FlagsText(const InspectedImage& image, const image::DefRecord& record) {
+  if (image.IsMarker(record)) return "marqueur";
   if (record.flags == 0) return "-";
   if (record.flags == image::kSystemFlag) return "système";
   char text[8];
@@ -177,13 +177,13 @@ void WriteGlobals(InspectedImage& image, platform::Console& out) {
   for (int64_t i = 1; i < count; ++i) {
     const image::DefRecord record = image.GlobalDef(i);
     std::string value;
-    if (IsMarker(record)) {
+    if (image.IsMarker(record)) {
       value = MarkerKind(image, record);
     } else {
       value = image.ValueText(record.type, record.slot);
     }
     table.AddRow({std::to_string(i), std::to_string(record.slot), TypeText(record.type),
-                  FlagsText(record), image.Name(record.nameOffset), value});
+                  FlagsText(image, record), image.Name(record.nameOffset), value});
   }
   table.Write(out);
 }
@@ -198,7 +198,7 @@ void WriteFields(InspectedImage& image, platform::Console& out) {
   for (int64_t i = 1; i < count; ++i) {
     const image::DefRecord record = image.FieldDef(i);
     table.AddRow({std::to_string(i), std::to_string(record.slot), TypeText(record.type),
-                  FlagsText(record), image.Name(record.nameOffset)});
+                  FlagsText(image, record), image.Name(record.nameOffset)});
   }
   table.Write(out);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/viewed_image.h"
 #include "platform/console.h"
+#include "viewer/viewed_image.h"
 
 namespace lenti {
 
@@ -49,7 +49,7 @@ std::string ParametersText(InspectedImage& image, size_t function);
 std::string FrameText(const InspectedImage& image, size_t function);
 
 // "marqueur", "-", "système", or the flags in hexadecimal.
-std::string FlagsText(const image::DefRecord& record);
+std::string FlagsText(const InspectedImage& image, const image::DefRecord& record);
 // Which end a marker stands for, as the loader took it ("" when neither).
 std::string MarkerKind(const InspectedImage& image, const image::DefRecord& record);
 // What a block holds, in words.

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "viewer/lenti.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "viewer/lenti.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -138,7 +138,7 @@ class ProgramModel {
 
     for (int64_t i = 1; i < image_.Count(image::kGlobalDefBlock); ++i) {
       const image::DefRecord record = image_.GlobalDef(i);
-      if (IsMarker(record) || frameDepth[record.slot] > 0) continue;
+      if (image_.IsMarker(record) || frameDepth[record.slot] > 0) continue;
       const std::string name = image_.RawText(record.nameOffset);
       if (name == image::kImmediateName) continue;
       const std::string value = ValueKey(record.type, record.slot);
@@ -300,14 +300,14 @@ class Comparison {
     };
     const image::FunctionRecord& ra = ia.Function(na);
     const image::FunctionRecord& rb = ib.Function(nb);
-    auto kind = [](const image::FunctionRecord& record) {
-      return record.firstStatement < 0 ? "externe " + std::to_string(record.firstStatement)
-                                       : std::string("définie");
+    auto kind = [](InspectedImage& image, size_t n) {
+      return image.IsExternal(n) ? "externe " + std::to_string(image.Function(n).firstStatement)
+                                 : std::string("définie");
     };
-    differ("sorte", kind(ra), kind(rb));
+    differ("sorte", kind(ia, na), kind(ib, nb));
     differ("fichier source", ia.Name(ra.sourceFileOffset), ib.Name(rb.sourceFileOffset));
     differ("paramètres", ParametersText(ia, na), ParametersText(ib, nb));
-    if (ra.firstStatement >= 0 && rb.firstStatement >= 0) {
+    if (!ia.IsExternal(na) && !ib.IsExternal(nb)) {
       differ("cadre", Joined(FrameSlots(ia, na)), Joined(FrameSlots(ib, nb)));
       differ("taille du cadre", std::to_string(ra.localSlotCount),
              std::to_string(rb.localSlotCount));

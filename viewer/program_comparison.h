@@ -2,8 +2,8 @@
 // aside.
 #pragma once
 
-#include "viewer/viewed_image.h"
 #include "platform/console.h"
+#include "viewer/viewed_image.h"
 
 namespace lenti {
 

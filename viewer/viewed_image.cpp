@@ -1,5 +1,6 @@
 #include "viewer/viewed_image.h"
 
+#include "decompiler/function_decompiler.h"
 #include "decompiler/image_loader.h"
 #include "decompiler/text_render.h"
 #include "image/value_type.h"
@@ -11,8 +12,12 @@ using image::ValueType;
 
 }  // namespace
 
-bool IsMarker(const image::DefRecord& record) {
-  return record.type == image::TypeCode(ValueType::Void) && record.flags == image::kSystemFlag;
+bool InspectedImage::IsExternal(size_t number) const {
+  return !solvi::HasBody(context_, Function(number));
+}
+
+bool InspectedImage::IsMarker(const image::DefRecord& record) const {
+  return solvi::IsMarker(context_, record);
 }
 
 InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& path)

@@ -21,10 +21,6 @@ struct ImageRefused {
   std::string message;
 };
 
-// Whether a global definition has the shape of a marker: type Void and flags exactly the
-// system flag.
-bool IsMarker(const image::DefRecord& record);
-
 class InspectedImage {
  public:
   // Loads the image at path with the decompiler's loader and its checks. Throws
@@ -48,7 +44,10 @@ class InspectedImage {
   const image::FunctionRecord& Function(size_t number) const {
     return context_.functionList[number];
   }
-  bool IsExternal(size_t number) const { return Function(number).firstStatement < 0; }
+  // Whether a function has no body of its own, by the decompiler's rule: its first
+  // statement is not where some function's code starts (an EXTERNAL number of 0 or more
+  // lands anywhere in block 1).
+  bool IsExternal(size_t number) const;
   // The function named by a PFunc value, when the value is the number of one.
   std::optional<size_t> FunctionNumbered(uint32_t value) const;
 
@@ -61,6 +60,8 @@ class InspectedImage {
   // The definition that names a slot for the decompiler (its first record that is not a
   // marker), or none.
   const solvi::DefNode* Definition(size_t slot) const;
+  // Whether a definition is an end marker, by the decompiler's rule.
+  bool IsMarker(const image::DefRecord& record) const;
   // The name offset of the first marker record at a slot, or none.
   std::optional<int32_t> MarkerAt(size_t slot) const;
   // Whether a definition is an anonymous constant (named "IMMEDIATE").
@@ -98,7 +99,7 @@ class InspectedImage {
   std::ostringstream messages_;
   platform::Console messageConsole_;
   platform::Environment environment_;
-  solvi::SolviContext context_;
+  mutable solvi::SolviContext context_;
   std::unordered_map<size_t, int32_t> markerNames_;   // slot -> name of its first marker
   std::unordered_map<uint32_t, int32_t> fieldNames_;  // field slot -> name of its first record
 };

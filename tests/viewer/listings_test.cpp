@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "image/records.h"
-#include "viewer/text_table.h"
-#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
+#include "tests/viewer/viewer_test_support.h"
+#include "viewer/text_table.h"
 
 namespace inspector_test {
 namespace {
@@ -135,8 +135,8 @@ TEST(Listings, RecordsNoCompilerWrites) {
   const uint16_t c = builder.AddSlot(3);
   builder.globalDefs.push_back({9, 0, c, name});  // a type code that does not exist
   const uint16_t marker = builder.AddSlot();
-  builder.Define(marker, ValueType::Void, "first", image::kSystemFlag);
-  builder.Define(0, ValueType::Void, "zero", image::kSystemFlag);
+  builder.Define(marker, ValueType::Void, "end_sys_globals", image::kSystemFlag);
+  builder.Define(0, ValueType::Void, "end_sys_fields", image::kSystemFlag);
   const testing_support::LentiResult result = Inspect(builder.Build(), {"--globals"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
@@ -144,13 +144,15 @@ TEST(Listings, RecordsNoCompilerWrites) {
                 "Définitions globales : 6",
                 "Enr.  Empl.  Type   Drapeaux  Nom                             Valeur",
                 "   1     28  PFunc  0x81      fa                              1 (h)",
+                // Slot 28 holds 1, the smallest denormal float (about 1.4e-45): the
+                // shortest text that reads back to it has 45 decimals.
                 "   2     28  Real   -         <texte hors du bloc 5 : 99999>  "
-                "0.000000",
+                "0.000000000000000000000000000000000000000000001",
                 "   3     29  PFunc  -         fb                              7",
                 "   4     30  ?9     -         h                               3",
-                "   5     31  Void   marqueur  first                           fin "
+                "   5     31  Void   marqueur  end_sys_globals                 fin "
                 "des globales système",
-                "   6      0  Void   marqueur  zero                            fin "
+                "   6      0  Void   marqueur  end_sys_fields                  fin "
                 "des champs système",
             }));
   EXPECT_EQ(Inspect(builder.Build(), {"--functions"}).output,
