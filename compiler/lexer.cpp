@@ -61,10 +61,15 @@ void Lexer::Expect(TokenCode code) {
   ReadToken();
 }
 
+std::string Lexer::CurrentSourceName() const {
+  return nextFileIndex_ == 0 ? std::string() : context_.sourceList[nextFileIndex_ - 1];
+}
+
 void Lexer::ReadNextLine() {
   line_ = std::move(fileLines_[nextLineIndex_]);
   ++nextLineIndex_;
   ++lineNumber_;
+  ++linesReadFromFile_;
   position_ = 0;
 }
 
@@ -72,15 +77,18 @@ void Lexer::OpenNextFile() {
   const std::string& name = context_.sourceList[nextFileIndex_];
   currentFileName_ = LowerCase(name);
   context_.ShowFileName();
-  std::optional<std::string> content = context_.files.ReadFile(name);
+  std::string content;
+  const std::error_code failure = context_.files.Read(name, content);
   ++nextFileIndex_;
+  linesReadFromFile_ = 0;
   // Until a line of the new file is read, the line buffer and the read position are
   // those of the last line read, which an error report before the first line shows.
-  if (!content) {
+  if (failure) {
+    context_.errors.FileFailure(name, failure);
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
-  fileLines_ = SplitLines(*content);
+  fileLines_ = SplitLines(content);
   nextLineIndex_ = 0;
   fileOpen_ = true;
   do {

@@ -9,6 +9,7 @@
 
 #include "decompiler/solvi_context.h"
 #include "platform/environment.h"
+#include "platform/memory_file_system.h"
 
 namespace solvi {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/file_system.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ class DiskTest : public ::testing::Test {
 TEST_F(DiskTest, ReplacingKeepsThePermissionsOfTheFileReplaced) {
   ASSERT_TRUE(files.WriteFile(Path("image"), "old"));
   fs::permissions(Path("image"), fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(files.ReplaceFileAtomically(Path("image"), "new"));
+  ASSERT_EQ(files.ReplaceFile(Path("image"), "new"), std::error_code());
   EXPECT_EQ(Read("image"), "new");
   EXPECT_EQ(fs::status(Path("image")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
@@ -54,7 +53,7 @@ TEST_F(DiskTest, ReplacingKeepsThePermissionsOfTheFileReplaced) {
 
 TEST_F(DiskTest, ANewFileFollowsTheUmask) {
   mode_t old = ::umask(027);
-  bool ok = files.ReplaceFileAtomically(Path("image"), "bytes");
+  bool ok = !files.ReplaceFile(Path("image"), "bytes");
   ::umask(old);
   ASSERT_TRUE(ok);
   struct stat info {};
@@ -63,9 +62,10 @@ TEST_F(DiskTest, ANewFileFollowsTheUmask) {
 }
 
 TEST_F(DiskTest, AFailedReplacementLeavesNothingBehind) {
-  EXPECT_FALSE(files.ReplaceFileAtomically(Path("missing/image"), "bytes"));
+  EXPECT_EQ(files.ReplaceFile(Path("missing/image"), "bytes"),
+            std::errc::no_such_file_or_directory);
   fs::create_directory(Path("taken"));
-  EXPECT_FALSE(files.ReplaceFileAtomically(Path("taken"), "bytes"));
+  EXPECT_EQ(files.ReplaceFile(Path("taken"), "bytes"), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory(Path("taken")));
   EXPECT_EQ(EntryCount(), 1u);
 }
