@@ -42,6 +42,7 @@ std::error_code MemoryFileSystem::CreateTemporary(const std::string& path, std::
     files_.erase(name);
     return error;
   }
+  temporaries_.insert(name);
   temporary = name;
   return {};
 }
@@ -64,6 +65,7 @@ std::error_code MemoryFileSystem::Rename(const std::string& from, const std::str
   if (directories_.count(to)) return std::make_error_code(std::errc::is_a_directory);
   std::string content = std::move(it->second);
   files_.erase(it);
+  temporaries_.erase(from);
   files_[to] = std::move(content);
   return {};
 }

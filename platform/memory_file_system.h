@@ -30,7 +30,10 @@ class MemoryFileSystem : public FileSystem {
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
   std::error_code Overwrite(const std::string& path, std::string_view data) override;
   std::error_code Rename(const std::string& from, const std::string& to) override;
-  void Remove(const std::string& path) override { files_.erase(path); }
+  void Remove(const std::string& path) override {
+    files_.erase(path);
+    temporaries_.erase(path);
+  }
   std::error_code ResolveLinks(const std::string& path, std::string& target) override {
     target = path;
     return {};
@@ -45,6 +48,8 @@ class MemoryFileSystem : public FileSystem {
   void FailWritesTo(const std::string& path) { failingPaths_.insert(path); }
   bool Exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::map<std::string, std::string>& Files() const { return files_; }
+  // Temporary files created and neither renamed nor removed since.
+  const std::set<std::string>& TemporaryFiles() const { return temporaries_; }
 
   // One operation done, with the path it was done on.
   struct Operation {
@@ -67,6 +72,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
   std::set<std::string> failingPaths_;
+  std::set<std::string> temporaries_;
   std::vector<Operation> operations_;
   size_t failAt_ = 0;
   std::error_code failure_;
