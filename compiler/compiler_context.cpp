@@ -41,7 +41,7 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
                                  std::vector<std::string> sourceList, std::ostream* errors)
     : files(files),
       console(console),
-      errors(errors, "treva"),
+      errors(errors, "treva", &console),
       warnings(this->errors),
       sourceList(std::move(sourceList)),
       lexer(*this) {

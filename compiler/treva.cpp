@@ -80,7 +80,7 @@ int RunTreva(const std::vector<std::string>& args, platform::Environment& enviro
     return 1;
   }
 
-  platform::ErrorOutput errors(environment.errors, "treva");
+  platform::ErrorOutput errors(environment.errors, "treva", &console);
   std::vector<std::string> sources = FindSources(environment.files, errors);
   console.WriteLine("Fichiers trouvés : " + std::to_string(sources.size()));
   if (sources.empty()) return 1;

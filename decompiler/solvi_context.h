@@ -24,7 +24,7 @@ class SolviContext {
   explicit SolviContext(platform::Environment& environment)
       : files(environment.files),
         console(environment.console),
-        errors(environment.errors, "solvi"),
+        errors(environment.errors, "solvi", &environment.console),
         heapBytesInUse(environment.heapBytesInUse) {}
   // Removes the temporary file of an output file left unfinished by a stopped run.
   ~SolviContext();

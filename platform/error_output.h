@@ -7,13 +7,17 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/console.h"
+
 namespace platform {
 
 class ErrorOutput {
  public:
   // program: the name that starts each file failure line ("treva", "solvi"); out may be
-  // null, and then nothing is written.
-  ErrorOutput(std::ostream* out, std::string_view program) : out_(out), program_(program) {}
+  // null, and then nothing is written. The console, when given, is flushed before each
+  // line, so that a terminal shows both streams in the order they were written.
+  ErrorOutput(std::ostream* out, std::string_view program, Console* console = nullptr)
+      : out_(out), program_(program), console_(console) {}
 
   // "PROGRAM: PATH: REASON", the reason being the system's text for the error.
   void FileFailure(std::string_view path, const std::error_code& error) {
@@ -25,6 +29,7 @@ class ErrorOutput {
   }
   void Line(std::string_view text) {
     if (out_ == nullptr) return;
+    if (console_ != nullptr) console_->Flush();
     *out_ << text << '\n';
     out_->flush();
   }
@@ -32,6 +37,7 @@ class ErrorOutput {
  private:
   std::ostream* out_;
   std::string program_;
+  Console* console_;
 };
 
 }  // namespace platform
