@@ -1,5 +1,7 @@
 #include "compiler/diagnostics.h"
 
+#include <algorithm>
+
 #include "compiler/compiler_context.h"
 
 namespace treva {
