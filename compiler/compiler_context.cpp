@@ -38,8 +38,13 @@ constexpr int32_t kMaxSlot = 65535;
 }  // namespace
 
 CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console& console,
-                                 std::vector<std::string> sourceList)
-    : files(files), console(console), sourceList(std::move(sourceList)), lexer(*this) {
+                                 std::vector<std::string> sourceList, std::ostream* errors)
+    : files(files),
+      console(console),
+      errors(errors, "treva", &console),
+      warnings(this->errors),
+      sourceList(std::move(sourceList)),
+      lexer(*this) {
   auto noteShape = [this](std::string_view name) {
     keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
   };
@@ -61,7 +66,7 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
 
 void CompilerContext::ReportError(std::string_view message) {
   throw CompileError(std::string(message), lexer.LineNumber(), lexer.LineBuffer(),
-                     lexer.ReadPosition());
+                     lexer.ReadPosition(), CurrentPlace(*this));
 }
 
 uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {

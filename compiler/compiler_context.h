@@ -10,36 +10,45 @@
 #include <vector>
 
 #include "compiler/constant_pools.h"
+#include "compiler/diagnostics.h"
 #include "compiler/lexer.h"
+#include "compiler/source_warnings.h"
 #include "compiler/symbols.h"
 #include "image/opcode.h"
 #include "image/records.h"
 #include "platform/console.h"
+#include "platform/error_output.h"
 #include "platform/file_system.h"
 
 namespace treva {
 
 // A source error: the message and where the lexer stood when it was found.
 struct CompileError : std::runtime_error {
-  CompileError(std::string message, int64_t lineNumber, std::string sourceLine, size_t position)
+  CompileError(std::string message, int64_t lineNumber, std::string sourceLine, size_t position,
+               SourcePlace place = {})
       : std::runtime_error(message),
         message(std::move(message)),
         lineNumber(lineNumber),
         sourceLine(std::move(sourceLine)),
-        position(position) {}
+        position(position),
+        place(std::move(place)) {}
   std::string message;
   int64_t lineNumber;      // 1-based line in the current file; 0 after the last file
   std::string sourceLine;  // the line buffer
   size_t position;         // read position in the line buffer (caret width)
+  SourcePlace place;       // the same place for the diagnostic line on standard error
 };
 
 class CompilerContext {
  public:
+  // errors: standard error, or null to write nothing there.
   CompilerContext(platform::FileSystem& files, platform::Console& console,
-                  std::vector<std::string> sourceList);
+                  std::vector<std::string> sourceList, std::ostream* errors = nullptr);
 
   platform::FileSystem& files;
   platform::Console& console;
+  platform::ErrorOutput errors;  // "treva: " lines and diagnostics
+  SourceWarnings warnings;
 
   // Source file names, sorted byte-wise, each once.
   std::vector<std::string> sourceList;

@@ -122,7 +122,9 @@ void DeclareFunction(CompilerContext& context) {
   if (token.code == TokenCode::TokFunction) {
     function = static_cast<FunctionSymbol*>(token.symbol);
     if (function->record.paramCount != kListedNotDefined) {
+      const SourcePlace place = CurrentPlace(context);
       SkipToBody(context, /*secondDefinition=*/true);
+      context.warnings.SecondDefinitionPassedOver(*function, place);
       return;
     }
     function->type = returnType;
@@ -140,13 +142,16 @@ void DeclareFunction(CompilerContext& context) {
   }
 
   context.definedFunctions.push_back(function);
+  const SourcePlace place = CurrentPlace(context);
   lexer.Expect(TokenCode::TokNone);
   lexer.Expect(TokenCode::TokLParen);
   DeclareParameters(context, *function);
   lexer.Expect(TokenCode::TokRParen);
   lexer.Expect(TokenCode::TokSemicolon);
 
-  if (lexer.Code() == TokenCode::TokExternal) {
+  const bool external = lexer.Code() == TokenCode::TokExternal;
+  context.warnings.FunctionDefined(*function, place, external);
+  if (external) {
     function->record.firstStatement = kExternalMarker;
     lexer.Expect(TokenCode::TokExternal);
     lexer.Expect(TokenCode::TokReal);

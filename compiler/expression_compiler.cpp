@@ -379,6 +379,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
 void ExpressionCompiler::CompileFunctionName(Operand& result) {
   Lexer& lexer = context_.lexer;
   const auto* function = static_cast<const FunctionSymbol*>(lexer.Current().symbol);
+  SourcePlace place = CurrentPlace(context_);
   lexer.Expect(TokenCode::TokFunction);
   result = Operand{};
   if (lexer.Code() == TokenCode::TokLParen) {
@@ -386,7 +387,8 @@ void ExpressionCompiler::CompileFunctionName(Operand& result) {
     Operand callee;
     callee.slot = function->slot;
     callee.type = ValueType::PFunc;
-    CompileCall(callee);
+    const int arguments = CompileCall(callee);
+    context_.warnings.CallCompiled(*function, arguments, place);
     result.slot = image::kReturnSlot;
     result.type = function->type;
     returnHolder_ = &result;
@@ -396,7 +398,7 @@ void ExpressionCompiler::CompileFunctionName(Operand& result) {
   }
 }
 
-void ExpressionCompiler::CompileCall(Operand& callee) {
+int ExpressionCompiler::CompileCall(Operand& callee) {
   Lexer& lexer = context_.lexer;
   lexer.Expect(TokenCode::TokLParen);
   std::array<Operand, image::kMaxCallArguments> arguments;
@@ -433,6 +435,7 @@ void ExpressionCompiler::CompileCall(Operand& callee) {
   }
   context_.EmitStatement(image::CallOpcode(count), callee.slot, 0, 0);
   lexer.Expect(TokenCode::TokRParen);
+  return count;
 }
 
 }  // namespace treva

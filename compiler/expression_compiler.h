@@ -64,7 +64,8 @@ class ExpressionCompiler {
   uint16_t Materialize(const Operand& operand);
   // "(" arguments ")" at the current token and the call of the function whose number is in
   // callee.slot (read when the call is emitted, after the arguments have been compiled).
-  void CompileCall(Operand& callee);
+  // Returns the number of arguments.
+  int CompileCall(Operand& callee);
   // If the ReturnHolder refers to from, makes it refer to to (which may be null).
   void MoveReturnHolder(const Operand& from, Operand* to);
   // Reports "Opérande de type incorrect" unless the operand has the type.

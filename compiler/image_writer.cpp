@@ -93,11 +93,14 @@ bool WriteImage(CompilerContext& context, const std::string& path) {
   image.WriteBlock(image::kGlobalValueBlock, context.globalValues, context.NextGlobalSlot());
   image.CompleteHeader();
 
-  bool written = context.files.ReplaceFileAtomically(path, image.Bytes());
+  // Through a symbolic link, the file it names is replaced and the link stays.
+  const std::error_code failure = context.files.ReplaceLinkedFile(path, image.Bytes());
+  const bool written = !failure;
   int64_t totalKilobytes = written ? static_cast<int64_t>(image.Bytes().size()) / 1024 : 0;
   console.WriteLine("Total  :" + Field5(totalKilobytes) + " ko.");
   if (!written) {
     console.WriteLine("Erreur d'écriture ! Nom de fichier invalide ou disque plein");
+    context.errors.FileFailure(path, failure);
     return false;
   }
   return true;

@@ -67,10 +67,15 @@ void Lexer::Skip() {
   ReadToken(/*skipping=*/true);
 }
 
+std::string Lexer::CurrentSourceName() const {
+  return nextFileIndex_ == 0 ? std::string() : context_.sourceList[nextFileIndex_ - 1];
+}
+
 void Lexer::ReadNextLine() {
   std::string_view line = fileLines_.Next();
   line_.assign(line.data(), line.size());
   ++lineNumber_;
+  ++linesReadFromFile_;
   position_ = 0;
 }
 
@@ -81,14 +86,21 @@ void Lexer::OpenNextFile() {
   // A file is read once, in the first pass; the second pass reads the same text again.
   if (sources_.size() < context_.sourceList.size()) sources_.resize(context_.sourceList.size());
   std::optional<std::string>& source = sources_[nextFileIndex_];
+  std::error_code failure;
   if (!source) {
-    source = context_.files.ReadFile(name);
-    if (source) source->resize(UntilCtrlZ(*source).size());
+    std::string content;
+    failure = context_.files.Read(name, content);
+    if (!failure) {
+      content.resize(UntilCtrlZ(content).size());
+      source = std::move(content);
+    }
   }
   ++nextFileIndex_;
+  linesReadFromFile_ = 0;
   // Until a line of the new file is read, the line buffer and the read position are
   // those of the last line read, which an error report before the first line shows.
   if (!source) {
+    context_.errors.FileFailure(name, failure);
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }

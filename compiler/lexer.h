@@ -37,6 +37,11 @@ class Lexer {
   int64_t LineNumber() const { return lineNumber_; }
   // Lower-case name of the open (or last opened) file.
   const std::string& CurrentFileName() const { return currentFileName_; }
+  // Name of the open (or last opened) file as the directory gives it (empty before any).
+  std::string CurrentSourceName() const;
+  // Lines read from the open (or last opened) file; unlike the line number, it is kept
+  // once the file is closed.
+  int64_t LinesReadFromFile() const { return linesReadFromFile_; }
 
   // Splits a file's content into lines: a line ends at CR, LF or CR LF, and a Ctrl-Z
   // ends the content wherever it stands.
@@ -71,6 +76,7 @@ class Lexer {
   std::string line_;
   size_t position_ = 0;
   int64_t lineNumber_ = 0;
+  int64_t linesReadFromFile_ = 0;
 };
 
 }  // namespace treva

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::DiskFileSystem files;
   platform::Console console(std::cout, platform::StandardOutputIsTerminal());
-  platform::Environment environment{files, console, platform::HeapBytesInUse};
+  platform::Environment environment{files, console, platform::HeapBytesInUse, &std::cerr};
   int code = treva::RunTreva(args, environment);
   std::cout.flush();
   return code;

@@ -66,11 +66,20 @@ void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
 
 void LoadImageFile(SolviContext& context, const std::string& path) {
   context.imageName = path;
-  std::optional<std::string> content = context.files.ReadFile(context.imageName);
-  if (!content || content->size() < image::kHeaderSize)
+  std::string content;
+  if (std::error_code failure = context.files.Read(context.imageName, content)) {
+    context.errors.FileFailure(context.imageName, failure);
     context.Stop(context.imageName + " non trouvé.");
-  context.imageBytes.assign(content->begin(), content->end());
-  content.reset();
+  }
+  if (content.size() < image::kHeaderSize) {
+    context.errors.FileProblem(context.imageName, "image trop courte (" +
+                                                      std::to_string(content.size()) +
+                                                      " octets, l'en-tête en compte " +
+                                                      std::to_string(image::kHeaderSize) + ")");
+    context.Stop(context.imageName + " non trouvé.");
+  }
+  context.imageBytes.assign(content.begin(), content.end());
+  content = std::string();
   context.header = image::DecodeHeader(context.imageBytes.data());
   CheckBlocks(context);
   const image::ImageHeader& header = context.header;

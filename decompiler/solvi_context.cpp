@@ -3,6 +3,7 @@
 namespace solvi {
 
 SolviContext::~SolviContext() {
+  if (!outTemporary.empty()) files.Remove(outTemporary);
   for (ExprNode* node : nodes_) node->~ExprNode();
 }
 
@@ -11,15 +12,27 @@ void SolviContext::Stop(std::string_view message) {
   throw SolviExit{1};
 }
 
+void SolviContext::StopOnWriteFailure(const std::error_code& failure) {
+  if (!outTemporary.empty()) files.Remove(outTemporary);
+  outTemporary.clear();
+  errors.FileFailure(outFileName, failure);
+  Stop("Erreur d'écriture du fichier " + outFileName);
+}
+
 void SolviContext::OpenOutput(const std::string& name) {
   outFileName = name;
   outFile.clear();
   outFileOpen = true;
+  if (std::error_code failure = files.CreateTemporary(name, outTemporary))
+    StopOnWriteFailure(failure);
 }
 
 void SolviContext::CloseOutput() {
   outFileOpen = false;
-  if (!files.WriteFile(outFileName, outFile)) Stop("Erreur d'écriture du fichier " + outFileName);
+  std::error_code failure = files.Overwrite(outTemporary, outFile);
+  if (!failure) failure = files.Rename(outTemporary, outFileName);
+  if (failure) StopOnWriteFailure(failure);
+  outTemporary.clear();
   outFile.clear();
 }
 

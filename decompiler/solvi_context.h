@@ -13,6 +13,7 @@
 #include "decompiler/nodes.h"
 #include "image/records.h"
 #include "platform/environment.h"
+#include "platform/error_output.h"
 
 namespace solvi {
 
@@ -26,10 +27,16 @@ class SolviContext {
   explicit SolviContext(platform::Environment& environment)
       : files(environment.files),
         console(environment.console),
+        errors(environment.errors, "solvi", &environment.console),
         heapBytesInUse(environment.heapBytesInUse) {}
+  // Removes the temporary file of an output file left unfinished by a stopped run.
+  ~SolviContext();
+  SolviContext(const SolviContext&) = delete;
+  SolviContext& operator=(const SolviContext&) = delete;
 
   platform::FileSystem& files;
   platform::Console& console;
+  platform::ErrorOutput errors;  // "solvi: " lines on standard error
   std::function<size_t()> heapBytesInUse;
 
   // Loaded by LoadImage.
@@ -68,17 +75,14 @@ class SolviContext {
 
   // Output state while printing.
   std::string outFileName;
-  std::string outFile;  // contents of the open output file
+  std::string outTemporary;  // the temporary file that becomes outFileName when closed
+  std::string outFile;       // contents of the open output file
   bool outFileOpen = false;
   int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
   // Work lists of ExprNode::Print, kept from one statement to the next.
   PrintParts printPending;
   PrintParts printParts;
-
-  SolviContext(const SolviContext&) = delete;
-  SolviContext& operator=(const SolviContext&) = delete;
-  ~SolviContext();
 
   // Makes a node that lives until the end of the run. Nodes are carved out of large
   // blocks, since none is released before the run ends.
@@ -92,7 +96,10 @@ class SolviContext {
   // Writes the message as a console line and ends the run with exit code 1.
   [[noreturn]] void Stop(std::string_view message);
 
-  // Output files: created (replacing any file of that name) in the current directory.
+  // Output files, in the current directory: opening one creates its temporary file
+  // beside it (a failure stops the run with a message and exit code 1), and closing it
+  // renames that file over the name, so an existing file or link of that name is replaced
+  // whole and never followed.
   void OpenOutput(const std::string& name);
   // Every line of an output file ends with a carriage return and a line feed.
   static constexpr std::string_view kLineEnd = "\r\n";
@@ -101,7 +108,8 @@ class SolviContext {
     outFile.append(text);
     outFile.append(kLineEnd);
   }
-  // Writes the file; a failure stops the run with a message and exit code 1.
+  // Writes the file; a failure stops the run with a message and exit code 1, leaving
+  // whatever was at its name untouched.
   void CloseOutput();
 
   // Statement i of block 1 and field definition i of block 3; an index outside the
@@ -111,6 +119,10 @@ class SolviContext {
   image::DefRecord ReadFieldDef(int64_t index);
 
  private:
+  // Removes the open output's temporary file, writes the reason on standard error and
+  // stops the run with the console message of a failed write.
+  [[noreturn]] void StopOnWriteFailure(const std::error_code& failure);
+
   // The bytes of record index of a block; an index outside the block stops the run.
   const uint8_t* RecordAt(int block, int64_t index, std::string_view message);
 

@@ -70,7 +70,6 @@ void ExtractSources(SolviContext& context) {
     context.console.WriteLine(name);
     // The file is created before anything is printed into it: a file that cannot be
     // created stops the run at once, before the messages its functions would give.
-    if (!context.files.WriteFile(name, {})) context.Stop("Erreur d'écriture du fichier " + name);
     context.OpenOutput(name);
     // Every function's name is read once per file: the quiet ones from the table above,
     // the others again, in image order.

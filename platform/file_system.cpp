@@ -2,28 +2,54 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace platform {
 namespace {
 
-bool WriteAll(int fd, std::string_view data) {
+// Symbolic links followed before a path counts as a loop.
+constexpr int kMaxLinks = 40;
+// Bytes of a path's name kept in the name of its temporary file.
+constexpr size_t kTemporaryNameStem = 200;
+
+std::error_code LastError() {
+  return std::error_code(errno, std::generic_category());
+}
+
+std::error_code WriteAll(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return LastError();
     }
     done += static_cast<size_t>(n);
   }
-  return true;
+  return {};
 }
+
+// The permissions that a file written at path gets: those of the regular file it
+// replaces, or what creating a new file would give under the process's umask.
+mode_t NewFileMode(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -32,76 +58,141 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The permissions that a file written at path gets: those of the file it replaces, or
-// what creating a new file would give under the process's umask.
-mode_t NewFileMode(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::string TemporaryNameFor(const std::string& path, std::string_view suffix) {
+  std::string directory = DirectoryOf(path);
+  std::string name = "." + NameOf(path).substr(0, kTemporaryNameStem) + std::string(suffix);
+  if (path.find('/') == std::string::npos) return name;
+  return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-}  // namespace
+std::error_code FileSystem::ReplaceFile(const std::string& path, std::string_view data) {
+  if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  std::string temporary;
+  if (std::error_code error = CreateTemporary(path, temporary)) return error;
+  std::error_code error = Overwrite(temporary, data);
+  if (!error) error = Rename(temporary, path);
+  if (error) Remove(temporary);
+  return error;
+}
 
-std::vector<std::string> DiskFileSystem::ListCurrentDirectory() {
+std::error_code FileSystem::ReplaceLinkedFile(const std::string& path, std::string_view data) {
+  std::string target;
+  if (std::error_code error = ResolveLinks(path, target)) return error;
+  return ReplaceFile(target, data);
+}
+
+std::vector<std::string> FileSystem::ListCurrentDirectory() {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(std::move(name));
-  }
-  ::closedir(dir);
+  if (List(names)) names.clear();
   return names;
 }
 
-std::optional<std::string> DiskFileSystem::ReadFile(const std::string& path) {
+std::optional<std::string> FileSystem::ReadFile(const std::string& path) {
+  std::string content;
+  if (Read(path, content)) return std::nullopt;
+  return content;
+}
+
+std::error_code DiskFileSystem::List(std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return LastError();
+  errno = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    errno = 0;
+  }
+  std::error_code error = errno != 0 ? LastError() : std::error_code();
+  ::closedir(dir);
+  return error;
+}
+
+std::error_code DiskFileSystem::Read(const std::string& path, std::string& content) {
+  content.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return LastError();
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::error_code error =
+        S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory) : LastError();
     ::close(fd);
-    return std::nullopt;
+    return error;
   }
-  std::string content;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      std::error_code error = LastError();
       ::close(fd);
-      return std::nullopt;
+      content.clear();
+      return error;
     }
     if (n == 0) break;
     content.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
-  return content;
+  if (::close(fd) != 0) {
+    content.clear();
+    return LastError();
+  }
+  return {};
 }
 
-bool DiskFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
-  if (::close(fd) != 0) ok = false;
-  return ok;
+std::error_code DiskFileSystem::CreateTemporary(const std::string& path, std::string& temporary) {
+  std::string pattern = TemporaryNameFor(path, ".XXXXXX");
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return LastError();
+  std::error_code error;
+  if (::fchmod(fd, NewFileMode(path)) != 0) error = LastError();
+  if (::close(fd) != 0 && !error) error = LastError();
+  if (error) {
+    ::unlink(pattern.c_str());
+    return error;
+  }
+  temporary = pattern;
+  return {};
 }
 
-bool DiskFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view data) {
-  if (path.empty()) return false;
-  std::string pattern = DirectoryOf(path) + "/.treva-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
-  if (ok && ::fchmod(fd, NewFileMode(path)) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(name.data());
-  return ok;
+std::error_code DiskFileSystem::Overwrite(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return LastError();
+  std::error_code error = WriteAll(fd, data);
+  if (::close(fd) != 0 && !error) error = LastError();
+  return error;
+}
+
+std::error_code DiskFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return {};
+}
+
+void DiskFileSystem::Remove(const std::string& path) {
+  ::unlink(path.c_str());
+}
+
+std::error_code DiskFileSystem::ResolveLinks(const std::string& path, std::string& target) {
+  std::string current = path;
+  for (int followed = 0;; ++followed) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = current;
+      return {};
+    }
+    if (followed == kMaxLinks)
+      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) return LastError();
+    if (static_cast<size_t>(n) >= link.size())
+      return std::make_error_code(std::errc::filename_too_long);
+    link.resize(static_cast<size_t>(n));
+    if (link.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (link[0] == '/' || current.find('/') == std::string::npos)
+      current = link;
+    else
+      current = DirectoryOf(current) + "/" + link;
+  }
 }
 
 bool DiskFileSystem::SameFile(const std::string& first, const std::string& second) {
@@ -109,38 +200,6 @@ bool DiskFileSystem::SameFile(const std::string& first, const std::string& secon
   }, b{};
   if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::vector<std::string> MemoryFileSystem::ListCurrentDirectory() {
-  std::vector<std::string> names;
-  for (const auto& [path, content] : files_)
-    if (path.find('/') == std::string::npos) names.push_back(path);
-  for (const auto& path : directories_)
-    if (path.find('/') == std::string::npos) names.push_back(path);
-  return names;
-}
-
-std::optional<std::string> MemoryFileSystem::ReadFile(const std::string& path) {
-  auto it = files_.find(path);
-  if (it == files_.end()) return std::nullopt;
-  return it->second;
-}
-
-bool MemoryFileSystem::WriteFile(const std::string& path, std::string_view data) {
-  if (failingPaths_.count(path) || directories_.count(path) || path.empty()) return false;
-  files_[path] = std::string(data);
-  return true;
-}
-
-bool MemoryFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view data) {
-  return WriteFile(path, data);
-}
-
-bool MemoryFileSystem::SameFile(const std::string& first, const std::string& second) {
-  auto key = [](const std::string& path) {
-    return path.rfind("./", 0) == 0 ? path.substr(2) : path;
-  };
-  return Exists(key(first)) && key(first) == key(second);
 }
 
 }  // namespace platform

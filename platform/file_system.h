@@ -2,11 +2,10 @@
 // work on real files or on files held in memory.
 #pragma once
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -15,58 +14,71 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Names of every entry of the current directory, files and directories alike,
-  // in no particular order ("." and ".." excluded).
-  virtual std::vector<std::string> ListCurrentDirectory() = 0;
+  // Names of every entry of the current directory, files and directories alike, in no
+  // particular order ("." and ".." excluded).
+  virtual std::error_code List(std::vector<std::string>& names) = 0;
 
-  // The whole content of a file, or nothing when it cannot be opened or read
-  // (a missing file, a directory).
-  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // The whole content of a file (a directory is EISDIR).
+  virtual std::error_code Read(const std::string& path, std::string& content) = 0;
 
-  // Creates or replaces a file with exactly these bytes. False on any failure.
-  virtual bool WriteFile(const std::string& path, std::string_view data) = 0;
+  // Creates a new empty temporary file in the directory of path, with the permissions
+  // that a file replacing path gets (those of the regular file there, or what the umask
+  // gives a new file), and sets temporary to its path.
+  virtual std::error_code CreateTemporary(const std::string& path, std::string& temporary) = 0;
 
-  // Writes the bytes to a temporary file in the directory of path and renames it over
-  // path only once every byte is written. On failure returns false, removes the
-  // temporary file and leaves whatever was at path untouched.
-  virtual bool ReplaceFileAtomically(const std::string& path, std::string_view data) = 0;
+  // Writes exactly these bytes as the whole content of an existing file.
+  virtual std::error_code Overwrite(const std::string& path, std::string_view data) = 0;
+
+  // Renames a file over another name; an entry of that name (a symbolic link included) is
+  // replaced, never followed.
+  virtual std::error_code Rename(const std::string& from, const std::string& to) = 0;
+
+  // Removes a file; a missing file is no error.
+  virtual void Remove(const std::string& path) = 0;
+
+  // The path that path finally names once every symbolic link is followed: path itself
+  // when it is no link or names nothing. A relative link is taken from its own directory.
+  virtual std::error_code ResolveLinks(const std::string& path, std::string& target) = 0;
 
   // Whether two paths name the same existing file.
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
+
+  // Replaces the entry path with a file holding exactly these bytes: written to a
+  // temporary file beside it, then renamed over it (CreateTemporary, Overwrite, Rename). On failure
+  // whatever was at path is untouched and no temporary file is left.
+  std::error_code ReplaceFile(const std::string& path, std::string_view data);
+
+  // The same, through symbolic links: the file that path finally names is replaced (the
+  // temporary file stands beside it) and every link on the way stays.
+  std::error_code ReplaceLinkedFile(const std::string& path, std::string_view data);
+
+  // Conveniences: the entries (none when the directory cannot be read), the content
+  // (nothing when it cannot be read) and ReplaceFile as a success flag.
+  std::vector<std::string> ListCurrentDirectory();
+  std::optional<std::string> ReadFile(const std::string& path);
+  bool WriteFile(const std::string& path, std::string_view data) {
+    return !ReplaceFile(path, data);
+  }
 };
 
 // The real file system; relative paths are taken from the process's current directory.
 class DiskFileSystem : public FileSystem {
  public:
-  std::vector<std::string> ListCurrentDirectory() override;
-  std::optional<std::string> ReadFile(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::string_view data) override;
-  bool ReplaceFileAtomically(const std::string& path, std::string_view data) override;
+  std::error_code List(std::vector<std::string>& names) override;
+  std::error_code Read(const std::string& path, std::string& content) override;
+  std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
+  std::error_code Overwrite(const std::string& path, std::string_view data) override;
+  std::error_code Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  std::error_code ResolveLinks(const std::string& path, std::string& target) override;
   bool SameFile(const std::string& first, const std::string& second) override;
 };
 
-// Files held in memory, for tests. Paths are plain keys; the current directory lists
-// every file and directory whose key holds no "/".
-class MemoryFileSystem : public FileSystem {
- public:
-  std::vector<std::string> ListCurrentDirectory() override;
-  std::optional<std::string> ReadFile(const std::string& path) override;
-  bool WriteFile(const std::string& path, std::string_view data) override;
-  bool ReplaceFileAtomically(const std::string& path, std::string_view data) override;
-  // Paths are compared as keys, a leading "./" ignored.
-  bool SameFile(const std::string& first, const std::string& second) override;
+// The directory part of a path ("." when it has none, "/" for a file of the root).
+std::string DirectoryOf(const std::string& path);
 
-  void AddFile(const std::string& path, std::string_view data) { files_[path] = std::string(data); }
-  void AddDirectory(const std::string& path) { directories_.insert(path); }
-  // Paths for which every write fails (a full disk, a forbidden name).
-  void FailWritesTo(const std::string& path) { failingPaths_.insert(path); }
-  bool Exists(const std::string& path) const { return files_.count(path) != 0; }
-  const std::map<std::string, std::string>& Files() const { return files_; }
-
- private:
-  std::map<std::string, std::string> files_;
-  std::set<std::string> directories_;
-  std::set<std::string> failingPaths_;
-};
+// The name of a temporary file for path: hidden, in the same directory, starting with the
+// name of path (cut to keep within the length of a name) and ending with suffix.
+std::string TemporaryNameFor(const std::string& path, std::string_view suffix);
 
 }  // namespace platform

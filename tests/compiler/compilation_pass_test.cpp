@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/value_type.h"
+#include "platform/memory_file_system.h"
 #include "tests/compiler/compilation_snippet.h"
 
 namespace treva_test {

@@ -11,7 +11,7 @@
 
 #include "compiler/treva.h"
 #include "platform/environment.h"
-#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 #include "tests/compiler/treva_test_support.h"
 #include "tests/support/program_runner.h"
 
@@ -108,11 +108,11 @@ TEST(TrevaDriver, SourcesAreTheQcEntriesInByteOrder) {
 // A directory listing that names every entry twice.
 class DoublingFileSystem : public platform::MemoryFileSystem {
  public:
-  std::vector<std::string> ListCurrentDirectory() override {
-    std::vector<std::string> names = MemoryFileSystem::ListCurrentDirectory();
-    std::vector<std::string> doubled = names;
-    doubled.insert(doubled.end(), names.rbegin(), names.rend());
-    return doubled;
+  std::error_code List(std::vector<std::string>& names) override {
+    std::error_code error = MemoryFileSystem::List(names);
+    std::vector<std::string> once = names;
+    names.insert(names.end(), once.rbegin(), once.rend());
+    return error;
   }
 };
 
@@ -325,9 +325,9 @@ namespace {
 // A file system that counts the reads of each file.
 class CountingFileSystem : public platform::MemoryFileSystem {
  public:
-  std::optional<std::string> ReadFile(const std::string& path) override {
+  std::error_code Read(const std::string& path, std::string& content) override {
     ++reads[path];
-    return MemoryFileSystem::ReadFile(path);
+    return MemoryFileSystem::Read(path, content);
   }
   std::map<std::string, int> reads;
 };

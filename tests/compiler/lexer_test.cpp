@@ -12,7 +12,7 @@
 
 #include "compiler/compiler_context.h"
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/records.h"
-#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 #include "tests/support/program_runner.h"
 
 namespace treva_test {

@@ -17,6 +17,7 @@
 #include "image/records.h"
 #include "image/value_type.h"
 #include "platform/environment.h"
+#include "platform/memory_file_system.h"
 #include "tests/support/image_builder.h"
 
 namespace solvi::testing_fixture {

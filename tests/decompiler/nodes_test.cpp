@@ -8,6 +8,7 @@
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
 #include "platform/environment.h"
+#include "platform/memory_file_system.h"
 
 namespace solvi {
 namespace {

@@ -14,6 +14,7 @@
 #include "image/real_literal.h"
 #include "image/records.h"
 #include "platform/environment.h"
+#include "platform/memory_file_system.h"
 
 namespace solvi {
 namespace {

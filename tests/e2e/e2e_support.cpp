@@ -37,6 +37,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& dir) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  // Standard error goes to a file of its own, read once the program has ended.
+  std::string errorPath = "/tmp/e2e-stderr-XXXXXX";
+  int errorFd = mkstemp(errorPath.data());
+  if (errorFd < 0) throw std::runtime_error("mkstemp failed");
   std::vector<std::string> argStrings;
   argStrings.push_back(program);
   argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -49,8 +53,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (pid == 0) {
     close(fds[0]);
     dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
+    dup2(errorFd, STDERR_FILENO);
     close(fds[1]);
+    close(errorFd);
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -75,6 +80,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(errorFd);
+  result.errors = ReadFile(errorPath);
+  unlink(errorPath.c_str());
   return result;
 }
 

@@ -27,7 +27,8 @@ class TempDir {
 
 struct ProcessResult {
   int exitCode = -1;   // the exit code, or -1 when the program did not exit normally
-  std::string output;  // standard output and standard error, interleaved
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // Runs a program with the given arguments, with its working directory set to dir.

@@ -514,7 +514,7 @@ TEST(InspectorErrors, RefusedImages) {
   struct Case {
     std::vector<std::string> args;
     int exitCode;
-    std::string output;
+    std::string errors;  // standard error; standard output stays empty
   };
   const std::vector<Case> cases = {
       {{"short.dat"}, 1, "short.dat non trouvé.\n"},
@@ -528,7 +528,8 @@ TEST(InspectorErrors, RefusedImages) {
   for (const Case& c : cases) {
     const ProcessResult run = RunLenti(c.args, root.path());
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
-    EXPECT_EQ(run.output, c.output) << c.args[0];
+    EXPECT_EQ(run.output, "") << c.args[0];
+    EXPECT_EQ(run.errors, c.errors) << c.args[0];
   }
 }
 

@@ -1,5 +1,3 @@
-#include "platform/file_system.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ class DiskTest : public ::testing::Test {
 TEST_F(DiskTest, ReplacingKeepsThePermissionsOfTheFileReplaced) {
   ASSERT_TRUE(files.WriteFile(Path("image"), "old"));
   fs::permissions(Path("image"), fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(files.ReplaceFileAtomically(Path("image"), "new"));
+  ASSERT_EQ(files.ReplaceFile(Path("image"), "new"), std::error_code());
   EXPECT_EQ(Read("image"), "new");
   EXPECT_EQ(fs::status(Path("image")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
@@ -54,7 +53,7 @@ TEST_F(DiskTest, ReplacingKeepsThePermissionsOfTheFileReplaced) {
 
 TEST_F(DiskTest, ANewFileFollowsTheUmask) {
   mode_t old = ::umask(027);
-  bool ok = files.ReplaceFileAtomically(Path("image"), "bytes");
+  bool ok = !files.ReplaceFile(Path("image"), "bytes");
   ::umask(old);
   ASSERT_TRUE(ok);
   struct stat info {};
@@ -63,9 +62,10 @@ TEST_F(DiskTest, ANewFileFollowsTheUmask) {
 }
 
 TEST_F(DiskTest, AFailedReplacementLeavesNothingBehind) {
-  EXPECT_FALSE(files.ReplaceFileAtomically(Path("missing/image"), "bytes"));
+  EXPECT_EQ(files.ReplaceFile(Path("missing/image"), "bytes"),
+            std::errc::no_such_file_or_directory);
   fs::create_directory(Path("taken"));
-  EXPECT_FALSE(files.ReplaceFileAtomically(Path("taken"), "bytes"));
+  EXPECT_EQ(files.ReplaceFile(Path("taken"), "bytes"), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory(Path("taken")));
   EXPECT_EQ(EntryCount(), 1u);
 }
@@ -131,6 +131,96 @@ TEST(MemoryFiles, SameFileIgnoresALeadingDotSlash) {
   EXPECT_TRUE(files.SameFile("progs.dat", "./progs.dat"));
   EXPECT_FALSE(files.SameFile("a.qc", "progs.dat"));
   EXPECT_FALSE(files.SameFile("missing", "missing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiskTest, FailuresCarryTheSystemReason) {
+  fs::create_directory(Path("dir"));
+  fs::create_symlink("nowhere/file", Path("dangling"));
+  std::string content;
+  EXPECT_EQ(files.Read(Path("none"), content), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(files.Read(Path("dir"), content), std::errc::is_a_directory);
+  EXPECT_EQ(files.Read(Path("dangling"), content), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(files.ReplaceFile(Path("missing/image"), "x"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(files.ReplaceLinkedFile(Path("dangling"), "x"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(EntryCount(), 2u) << "no temporary file is left";
+}
+
+// Replacing an entry replaces a link by a regular file; the file it named is untouched.
+TEST_F(DiskTest, ReplacingALinkNeverFollowsIt) {
+  ASSERT_TRUE(files.WriteFile(Path("elsewhere"), "kept"));
+  fs::create_symlink(Path("elsewhere"), Path("out.qc"));
+  ASSERT_EQ(files.ReplaceFile(Path("out.qc"), "new"), std::error_code());
+  EXPECT_FALSE(fs::is_symlink(Path("out.qc")));
+  EXPECT_EQ(Read("out.qc"), "new");
+  EXPECT_EQ(Read("elsewhere"), "kept");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+// Through links, the file finally named is replaced beside itself and every link stays;
+// a relative link is taken from its own directory.
+TEST_F(DiskTest, ReplacingThroughLinksKeepsThem) {
+  fs::create_directory(Path("images"));
+  ASSERT_TRUE(files.WriteFile(Path("images/progs.dat"), "old"));
+  fs::permissions(Path("images/progs.dat"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(Path("game"));
+  fs::create_symlink("../images/progs.dat", Path("game/second"));
+  fs::create_symlink("game/second", Path("progs.dat"));
+  ASSERT_EQ(files.ReplaceLinkedFile(Path("progs.dat"), "new"), std::error_code());
+  EXPECT_TRUE(fs::is_symlink(Path("progs.dat")));
+  EXPECT_TRUE(fs::is_symlink(Path("game/second")));
+  EXPECT_EQ(Read("images/progs.dat"), "new");
+  EXPECT_EQ(fs::status(Path("images/progs.dat")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "images"), fs::directory_iterator()), 1);
+
+  std::string target;
+  ASSERT_EQ(files.ResolveLinks(Path("progs.dat"), target), std::error_code());
+  EXPECT_TRUE(fs::equivalent(target, Path("images/progs.dat")));
+  EXPECT_EQ(files.ResolveLinks(Path("plain"), target), std::error_code());
+  EXPECT_EQ(target, Path("plain"));
+}
+
+TEST_F(DiskTest, LinkLoopIsRefused) {
+  fs::create_symlink("b", Path("a"));
+  fs::create_symlink("a", Path("b"));
+  EXPECT_EQ(files.ReplaceLinkedFile(Path("a"), "x"), std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(fs::is_symlink(Path("a")));
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST(MemoryFiles, TheNthOperationFailsWithTheChosenError) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a", "1");
+  const auto full = std::make_error_code(std::errc::no_space_on_device);
+  // ReplaceFile is an Open and a Close (the temporary file), an Open, a Write and a Close
+  // (its content), then a Rename.
+  for (size_t n = 1; n <= 6; ++n) {
+    files.FailOperation(n + files.Operations().size(), full);
+    EXPECT_EQ(files.ReplaceFile("a", "2"), full) << n;
+    EXPECT_EQ(files.Files().at("a"), "1") << n;
+    EXPECT_EQ(files.Files().size(), 1u) << n;
+    EXPECT_TRUE(files.TemporaryFiles().empty()) << n;
+  }
+  files.FailOperation(0, {});
+  const size_t done = files.Operations().size();
+  EXPECT_EQ(files.ReplaceFile("a", "2"), std::error_code());
+  EXPECT_EQ(files.Files().at("a"), "2");
+  ASSERT_EQ(files.Operations().size(), done + 6);
+  using platform::FileOperation;
+  const FileOperation expected[] = {FileOperation::Open,  FileOperation::Close,
+                                    FileOperation::Open,  FileOperation::Write,
+                                    FileOperation::Close, FileOperation::Rename};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(files.Operations()[done + i].kind, expected[i]) << i;
+
+  std::string content;
+  files.FailOperation(files.Operations().size() + 2, std::make_error_code(std::errc::io_error));
+  EXPECT_EQ(files.Read("a", content), std::errc::io_error);  // its Read
+  EXPECT_EQ(content, "");
+  EXPECT_EQ(files.Read("none", content), std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace testing_support {
 

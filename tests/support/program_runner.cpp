@@ -10,12 +10,13 @@ namespace {
 template <typename Program>
 RunResult RunIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args,
                 Program program) {
-  std::ostringstream out;
+  std::ostringstream out, errors;
   platform::Console console(out, false);
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  platform::Environment environment{files, console, [] { return size_t{0}; }, &errors};
   RunResult result;
   result.exitCode = program(args, environment);
   result.output = out.str();
+  result.errors = errors.str();
   return result;
 }
 

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace testing_support {
 
 struct RunResult {
   int exitCode = -1;
   std::string output;  // everything written to the console
+  std::string errors;  // everything written to standard error
 };
 
 // The memory measure of these runs always reads 0.

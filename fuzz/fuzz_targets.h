@@ -1,0 +1,55 @@
+// What the fuzzers check, as plain functions: each runs whole programs in process on files
+// held in memory and stops the process (abort, which the fuzzer reports with the input) as
+// soon as a promise is broken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/memory_file_system.h"
+
+namespace fuzzing {
+
+// A whole program: arguments (program name excluded) and environment in, exit code out.
+using Program = std::function<int(const std::vector<std::string>&, platform::Environment&)>;
+
+struct Run {
+  int exitCode = -1;
+  std::string output;  // the console
+  std::string errors;  // standard error
+};
+
+// Runs a program in process on the files.
+Run RunInMemory(const Program& program, platform::MemoryFileSystem& files,
+                const std::vector<std::string>& args = {});
+
+// Stops the process with the program's name, the promise broken and the run's output.
+[[noreturn]] void Broken(std::string_view program, std::string_view promise, const Run& run);
+
+// The promises of every run: exit code 0 or 1 and no temporary file left behind.
+void CheckRun(std::string_view program, const Run& run, const platform::MemoryFileSystem& files);
+
+// The sources that one fuzzer input stands for: the input is cut at each zero byte, and
+// the pieces become a.qc, b.qc, ... (at most 8; the last piece keeps the rest).
+std::map<std::string, std::string> SourcesFromInput(std::string_view input);
+
+// TREVA on the sources of one input: exit 0 with an image written, or exit 1 with an
+// error on the console, a line on standard error, and no image.
+void FuzzTreva(std::string_view input);
+
+// SOLVI on one input as the image: exit 0 with the three definition files written, or
+// exit 1 with a message.
+void FuzzSolvi(std::string_view input);
+
+// The round trip: when TREVA accepts the sources of one input, SOLVI decompiles its image
+// with exit 0; when the decompiled sources compile again, decompiling that image gives
+// the same files.
+void FuzzRoundTrip(std::string_view input);
+
+}  // namespace fuzzing
