@@ -1,14 +1,16 @@
 #!/bin/sh
 # Compiles the example, decompiles the image, and compiles the decompiled sources again.
 #
-# Usage: examples/run-example.sh [BUILD_DIRECTORY]     (default: build)
-# The build directory holds the built programs, compiler/treva and decompiler/solvi.
+# Usage: examples/run-example.sh [BUILD_DIRECTORY]
+# The build directory holds the built programs, compiler/treva and decompiler/solvi. It is
+# "build" at the top of the source tree unless given; a relative one is taken from the
+# current directory. The script may be run from any directory.
 # Each step runs in a fresh temporary directory; the script stops with a non-zero
 # exit code at the first step that fails.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
+build=${1:-$(dirname "$here")/build}
 case $build in
   /*) ;;
   *) build=$(pwd)/$build ;;

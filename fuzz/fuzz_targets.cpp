@@ -6,6 +6,7 @@
 
 #include "compiler/treva.h"
 #include "decompiler/solvi.h"
+#include "viewer/lenti.h"
 
 namespace fuzzing {
 namespace {
@@ -116,6 +117,30 @@ void FuzzRoundTrip(std::string_view input) {
     Broken("solvi", "an image compiled from decompiled sources decompiles", redecompiled);
   if (Decompiled(second) != Decompiled(first))
     Broken("solvi", "the second decompilation equals the first", redecompiled);
+}
+
+void FuzzLenti(std::string_view input) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.dat", input);
+  const Program lenti = [](const std::vector<std::string>& args,
+                           platform::Environment& environment) {
+    platform::Console errors(*environment.errors, false);
+    return lenti::RunLenti(args, environment, errors);
+  };
+  bool loaded = false;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.dat"},
+        {"--globals", "--fields", "--functions", "--code", "a.dat"},
+        {"--json", "a.dat"}}) {
+    Run run = RunInMemory(lenti, files, args);
+    CheckRun("lenti", run, files);
+    loaded = run.exitCode == 0;
+    if (!loaded && run.errors.empty()) Broken("lenti", "a message after exit 1", run);
+  }
+  Run compared = RunInMemory(lenti, files, {"--compare", "a.dat", "a.dat"});
+  if (compared.exitCode != (loaded ? 0 : 2))
+    Broken("lenti", "an image is the same program as itself, or refused", compared);
+  if (files.Files().size() != 1) Broken("lenti", "no file written", compared);
 }
 
 }  // namespace fuzzing

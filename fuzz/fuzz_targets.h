@@ -52,4 +52,9 @@ void FuzzSolvi(std::string_view input);
 // the same files.
 void FuzzRoundTrip(std::string_view input);
 
+// LENTI on one input as the image, in every listing and compared with itself: each listing
+// ends with exit 0 or 1, and the comparison says "same program" (0) whenever the listings
+// could load the image, or refuses it (2).
+void FuzzLenti(std::string_view input);
+
 }  // namespace fuzzing

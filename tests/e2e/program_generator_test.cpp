@@ -54,7 +54,13 @@ TEST(ProgramGenerator, SizeFollowsTheTargetLineCount) {
 
 TEST(ProgramGenerator, HundredThousandLinesAreFast) {
   // Well under a second in an optimised build; unoptimised and sanitised builds get room.
-#if defined(__SANITIZE_ADDRESS__)
+  // GCC announces AddressSanitizer with __SANITIZE_ADDRESS__, Clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GENERATOR_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(GENERATOR_TEST_UNDER_ASAN)
   const double limit = 10.0;
 #elif defined(NDEBUG)
   const double limit = 1.0;
