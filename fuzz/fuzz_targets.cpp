@@ -122,11 +122,7 @@ void FuzzRoundTrip(std::string_view input) {
 void FuzzLenti(std::string_view input) {
   platform::MemoryFileSystem files;
   files.AddFile("a.dat", input);
-  const Program lenti = [](const std::vector<std::string>& args,
-                           platform::Environment& environment) {
-    platform::Console errors(*environment.errors, false);
-    return lenti::RunLenti(args, environment, errors);
-  };
+  const Program lenti = lenti::RunLenti;
   bool loaded = false;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"a.dat"},

@@ -1,6 +1,7 @@
 #include "viewer/lenti.h"
 
 #include <memory>
+#include <sstream>
 
 #include "viewer/command_line.h"
 #include "viewer/disassembly.h"
@@ -76,8 +77,10 @@ int RunComparison(const LentiOptions& options, platform::Environment& environmen
 
 }  // namespace
 
-int RunLenti(const std::vector<std::string>& args, platform::Environment& environment,
-             platform::Console& errors) {
+int RunLenti(const std::vector<std::string>& args, platform::Environment& environment) {
+  // Messages go to the environment's standard error; without one they are dropped.
+  std::ostringstream dropped;
+  platform::Console errors(environment.errors != nullptr ? *environment.errors : dropped, false);
   LentiOptions options;
   try {
     options = ParseCommandLine(args);

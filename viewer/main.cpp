@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::DiskFileSystem files;
   platform::Console console(std::cout, platform::StandardOutputIsTerminal());
-  platform::Console errors(std::cerr, false);
-  platform::Environment environment{files, console, platform::HeapBytesInUse};
-  int code = lenti::RunLenti(args, environment, errors);
+  platform::Environment environment{files, console, platform::HeapBytesInUse, &std::cerr};
+  int code = lenti::RunLenti(args, environment);
   std::cout.flush();
   return code;
 }

@@ -2,19 +2,18 @@
 
 #include <sstream>
 
-#include "viewer/lenti.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "viewer/lenti.h"
 
 namespace testing_support {
 
 LentiResult RunLentiIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args) {
   std::ostringstream out, err;
   platform::Console console(out, false);
-  platform::Console errors(err, false);
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
+  platform::Environment environment{files, console, [] { return size_t{0}; }, &err};
   LentiResult result;
-  result.exitCode = lenti::RunLenti(args, environment, errors);
+  result.exitCode = lenti::RunLenti(args, environment);
   result.output = out.str();
   result.errors = err.str();
   return result;
