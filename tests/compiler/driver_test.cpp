@@ -5,15 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler/treva.h"
-#include "platform/environment.h"
 #include "platform/memory_file_system.h"
 #include "tests/compiler/treva_test_support.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace {
 
@@ -259,13 +258,7 @@ class DiskRun : public ::testing::Test {
   }
   testing_support::RunResult Run(const std::vector<std::string>& args) {
     platform::DiskFileSystem files;
-    std::ostringstream out;
-    platform::Console console(out, false);
-    platform::Environment environment{files, console, [] { return size_t{0}; }};
-    testing_support::RunResult result;
-    result.exitCode = treva::RunTreva(args, environment);
-    result.output = out.str();
-    return result;
+    return testing_platform::RunInMemory(treva::RunTreva, files, args);
   }
   // Names in the directory other than the source.
   std::vector<std::string> OtherEntries() {

@@ -6,15 +6,14 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decompiler/solvi_context.h"
 #include "image/real_literal.h"
 #include "image/records.h"
-#include "platform/environment.h"
 #include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace solvi {
 namespace {
@@ -31,10 +30,7 @@ size_t CountOf(const std::string& text, std::string_view part) {
 // A context whose string block is given by the test.
 class TextRenderTest : public ::testing::Test {
  protected:
-  TextRenderTest()
-      : console_(out_, false),
-        environment_{files_, console_, [] { return size_t{0}; }},
-        context_(environment_) {
+  TextRenderTest() : context_(run_.Get()) {
     context_.stringBlock = std::string("\0\0IMMEDIATE\0", 12);
   }
 
@@ -46,7 +42,7 @@ class TextRenderTest : public ::testing::Test {
     return offset;
   }
 
-  std::string Console() const { return out_.str(); }
+  std::string Console() const { return run_.Output(); }
 
   std::string Literal(int32_t offset) {
     context_.outFile.clear();
@@ -55,9 +51,7 @@ class TextRenderTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_;
-  platform::Environment environment_;
+  testing_platform::MemoryEnvironment run_{files_};
   SolviContext context_;
 };
 
@@ -219,7 +213,7 @@ TEST_F(TextRenderTest, OffsetsOutsideTheBlockStopTheRun) {
     const std::string message = "Image invalide : texte à la position " + std::to_string(offset) +
                                 " hors du bloc des chaînes\n";
     for (bool literal : {false, true}) {
-      out_.str("");
+      run_.ClearOutput();
       context_.outFile.clear();
       int code = -1;
       try {
@@ -275,7 +269,7 @@ TEST_F(TextRenderTest, WriteLiteralCharacterClasses) {
       {"", "", 0},
   };
   for (const Case& c : cases) {
-    out_.str("");
+    run_.ClearOutput();
     EXPECT_EQ(Literal(Add(c.text)), c.written) << "text " << c.text;
     EXPECT_EQ(CountOf(Console(), kBadCharacter), c.messages) << "text " << c.text;
     EXPECT_EQ(CountOf(Console(), "\n"), c.messages) << "only the messages are written";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/lenti_runner.h"
+#include "tests/support/program_runner.h"
 
 namespace inspector_test {
 
@@ -55,10 +55,10 @@ std::string SampleWith(const std::string& from, const std::string& to);
 std::string Compile(const Sources& sources);
 
 // Runs the inspector with the arguments followed by "progs.dat", which holds the image.
-testing_support::LentiResult Inspect(const std::string& image, std::vector<std::string> args);
+testing_support::RunResult Inspect(const std::string& image, std::vector<std::string> args);
 
 // Runs "--compare a.dat b.dat" on the two images.
-testing_support::LentiResult Compare(const std::string& a, const std::string& b);
+testing_support::RunResult Compare(const std::string& a, const std::string& b);
 
 // Joins lines, each ended by a line feed.
 std::string Lines(std::initializer_list<const char*> lines);
