@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "image/value_type.h"
-#include "platform/memory_file_system.h"
 #include "tests/compiler/compilation_snippet.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace treva_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "image/opcode.h"
 #include "image/value_type.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace treva_test {
 namespace {

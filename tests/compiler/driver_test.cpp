@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "compiler/treva.h"
-#include "platform/memory_file_system.h"
 #include "tests/compiler/treva_test_support.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compiler/compiler_context.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "image/opcode.h"
 #include "image/records.h"
 #include "image/value_type.h"
-#include "platform/memory_file_system.h"
 #include "tests/support/image_builder.h"
+#include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
 namespace solvi::testing_fixture {

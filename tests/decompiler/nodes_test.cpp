@@ -6,7 +6,7 @@
 
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
 namespace solvi {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
 namespace testing_support {
