@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/compiler/treva_test_support.h"
+#include "tests/support/sample_sources.h"
 
 namespace treva_test {
 
@@ -32,7 +33,7 @@ inline constexpr std::string_view kSnippetPrelude =
 
 // The number of source lines of kSnippetPrelude: the snippet's function header is on the
 // next line, and its body on the one after.
-inline constexpr int kSnippetPreludeLines = 14;
+inline constexpr int kSnippetPreludeLines = testing_support::LineCount(kSnippetPrelude);
 
 struct CompiledSnippet {
   testing_support::RunResult run;

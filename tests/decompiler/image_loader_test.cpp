@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/usage_arguments.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, UsageRequests) {
-  struct Case {
-    const char* argument;
-    bool usage;
-  };
-  const Case cases[] = {{"-h", true}, {"-", true},           {"?", true},    {"/?", true},
-                        {"/h", true}, {"/tmp/x.dat", false}, {"x-y", false}, {"progs?.dat", false}};
-  for (const Case& c : cases) {
+  for (const testing_support::UsageCase& c : testing_support::kUsageCases) {
     out.str("");
     int code = Load({c.argument});
     if (c.usage) {

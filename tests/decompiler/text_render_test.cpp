@@ -5,13 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "decompiler/solvi_context.h"
 #include "image/real_literal.h"
 #include "image/records.h"
+#include "tests/support/random.h"
 #include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
@@ -137,16 +137,16 @@ TEST(FormatRealTest, LiteralsComeBackAsTextsThatReadBack) {
 // Every float that a literal gives comes back as a text that reads back as that float, and
 // the work per float stays small.
 TEST(FormatRealTest, EveryFloatOfALiteralReadsBack) {
-  std::mt19937 random(7);
+  testing_support::Random random(7);
   std::vector<float> values;
   for (int i = 0; i < 3000; ++i) {
     // A literal of 1 to 14 whole digits and 0 to 12 decimals, either sign.
-    std::string literal = (random() % 2 != 0) ? "-" : "";
-    const int whole = 1 + static_cast<int>(random() % 14);
-    for (int d = 0; d < whole; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
-    const int decimals = static_cast<int>(random() % 13);
+    std::string literal = random.Below(2) != 0 ? "-" : "";
+    const int whole = 1 + random.Below(14);
+    for (int d = 0; d < whole; ++d) literal.push_back(static_cast<char>('0' + random.Below(10)));
+    const int decimals = random.Below(13);
     if (decimals > 0) literal.push_back('.');
-    for (int d = 0; d < decimals; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
+    for (int d = 0; d < decimals; ++d) literal.push_back(static_cast<char>('0' + random.Below(10)));
     values.push_back(image::ReadRealText(literal));
   }
   // Small ones, down to the smallest float, as a literal with enough decimals gives them.
