@@ -40,9 +40,8 @@ struct CompiledSnippet {
   DecodedImage image;  // empty when the run failed
 
   bool Succeeded() const { return run.exitCode == 0; }
-  // The statements of the named function up to its EndFunction (excluded), each as
-  // "Op(a, b, c)", separated by ", ". Named slots print their name, constants their
-  // value, slots without a definition as t1, t2, ... in slot order, jump distances signed.
+  // The statements of the named function up to its EndFunction (excluded), as
+  // testing_support::RenderFunction writes them, separated by ", ".
   std::string Render(std::string_view function = "test") const;
   // The function's record.
   image::FunctionRecord Function(std::string_view name) const;

@@ -17,6 +17,7 @@
 #include "image/opcode.h"
 #include "image/records.h"
 #include "image/value_type.h"
+#include "tests/support/statement_renderer.h"
 
 namespace e2e {
 
@@ -166,85 +167,42 @@ class ImageView {
   image::ImageHeader header_;
 };
 
-std::string RealText(float value) {
-  if (std::nearbyint(value) == value && std::fabs(value) < 1e9f)
-    return std::to_string(static_cast<long long>(value));
-  char text[64];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  return text;
-}
-
-bool IsJumpOperand(uint16_t op, int operand) {
-  auto code = static_cast<image::Opcode>(op);
-  if (code == image::Opcode::Jump) return operand == 0;
-  if (code == image::Opcode::JumpIf || code == image::Opcode::JumpIfNot) return operand == 1;
-  return false;
-}
-
 }  // namespace
 
 std::string RenderStatements(const std::string& bytes) {
   ImageView view(bytes);
   const auto& header = view.header();
-  int slotCount = header.blockCount[image::kGlobalValueBlock];
-  std::vector<int> firstDef(static_cast<size_t>(std::max(slotCount, 0)), -1);
-  std::vector<image::DefRecord> defs;
-  for (int i = 0; i < header.blockCount[image::kGlobalDefBlock]; ++i) {
-    defs.push_back(image::DecodeDefRecord(view.Record(image::kGlobalDefBlock, i)));
-    const auto& d = defs.back();
-    if (i > 0 && d.slot < slotCount && firstDef[d.slot] < 0) firstDef[d.slot] = i;
-  }
-  auto constantText = [&](const image::DefRecord& d) -> std::string {
-    switch (static_cast<image::ValueType>(d.type)) {
-      case image::ValueType::Real:
-        return RealText(image::FloatFromBits(view.Slot(d.slot)));
-      case image::ValueType::Vector:
-        return "[" + RealText(image::FloatFromBits(view.Slot(d.slot))) + " " +
-               RealText(image::FloatFromBits(view.Slot(d.slot + 1))) + " " +
-               RealText(image::FloatFromBits(view.Slot(d.slot + 2))) + "]";
-      case image::ValueType::String:
-        return "\"" + view.Text(static_cast<int32_t>(view.Slot(d.slot))) + "\"";
-      default:
-        return "??";
-    }
+  auto records = [&](int block, auto decode) {
+    std::vector<decltype(decode(nullptr))> list;
+    for (int i = 0; i < header.blockCount[block]; ++i)
+      list.push_back(decode(view.Record(block, i)));
+    return list;
   };
+  const auto statements = records(image::kStatementBlock, &image::DecodeStatement);
+  const auto globalDefs = records(image::kGlobalDefBlock, &image::DecodeDefRecord);
+  const auto functions = records(image::kFunctionBlock, &image::DecodeFunctionRecord);
+  const auto stringsAt = static_cast<size_t>(header.blockOffset[image::kStringBlock]);
+  const std::string strings =
+      stringsAt <= bytes.size()
+          ? bytes.substr(stringsAt, static_cast<size_t>(header.blockCount[image::kStringBlock]))
+          : std::string();
+  const auto globals = records(image::kGlobalValueBlock, [](const uint8_t* in) {
+    return static_cast<uint32_t>(image::GetInt32(in));
+  });
+  const testing_support::ImageTables tables{statements, globalDefs, functions, strings, globals};
 
-  std::ostringstream out;
-  for (int f = 1; f < header.blockCount[image::kFunctionBlock]; ++f) {
-    auto record = image::DecodeFunctionRecord(view.Record(image::kFunctionBlock, f));
-    out << view.Text(record.nameOffset) << ":";
-    if (record.firstStatement < 0) {
-      out << " external " << record.firstStatement << "\n";
+  std::string out;
+  for (size_t f = 1; f < functions.size(); ++f) {
+    out += view.Text(functions[f].nameOffset) + ":";
+    if (functions[f].firstStatement < 0) {
+      out += " external " + std::to_string(functions[f].firstStatement) + "\n";
       continue;
     }
-    out << "\n";
-    std::map<int, int> temporaries;
-    auto slotText = [&](uint16_t slot) -> std::string {
-      if (slot < image::kReservedSlotCount) return std::to_string(slot);
-      if (slot < slotCount && firstDef[slot] >= 0) {
-        const auto& d = defs[static_cast<size_t>(firstDef[slot])];
-        if (d.nameOffset == image::kImmediateOffset) return constantText(d);
-        return view.Text(d.nameOffset);
-      }
-      auto [it, added] = temporaries.emplace(slot, static_cast<int>(temporaries.size()) + 1);
-      return "t" + std::to_string(it->second);
-    };
-    for (int i = record.firstStatement; i < header.blockCount[image::kStatementBlock]; ++i) {
-      auto s = image::DecodeStatement(view.Record(image::kStatementBlock, i));
-      out << "  " << image::OpcodeName(s.op) << "(";
-      const uint16_t operands[3] = {s.a, s.b, s.c};
-      for (int k = 0; k < 3; ++k) {
-        if (k > 0) out << ", ";
-        if (IsJumpOperand(s.op, k))
-          out << static_cast<int16_t>(operands[k]);
-        else
-          out << slotText(operands[k]);
-      }
-      out << ")\n";
-      if (s.op == image::OpCode(image::Opcode::EndFunction)) break;
-    }
+    out += "\n";
+    for (const std::string& statement : testing_support::RenderFunction(tables, f))
+      out += "  " + statement + "\n";
   }
-  return out.str();
+  return out;
 }
 
 namespace {
