@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
-#include "platform/environment.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/usage_arguments.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace {
 
@@ -30,10 +29,8 @@ struct LoadedImage {
     }
   }
   platform::MemoryFileSystem files;
-  std::ostringstream out;
-  platform::Console console{out, false};
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
-  solvi::SolviContext context{environment};
+  testing_platform::MemoryEnvironment run{files};
+  solvi::SolviContext context{run.Get()};
   int code = -1;
 };
 
@@ -49,21 +46,19 @@ class LoaderTest : public ::testing::Test {
     }
     return -1;
   }
-  std::string Output() const { return out.str(); }
+  std::string Output() const { return run.Output(); }
   const solvi::DefNode* NodeAt(uint16_t slot) const {
     return dynamic_cast<const solvi::DefNode*>(context.defIndex.at(slot));
   }
 
   platform::MemoryFileSystem files;
-  std::ostringstream out;
-  platform::Console console{out, false};
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
-  solvi::SolviContext context{environment};
+  testing_platform::MemoryEnvironment run{files};
+  solvi::SolviContext context{run.Get()};
 };
 
 TEST_F(LoaderTest, UsageRequests) {
   for (const testing_support::UsageCase& c : testing_support::kUsageCases) {
-    out.str("");
+    run.ClearOutput();
     int code = Load({c.argument});
     if (c.usage) {
       EXPECT_EQ(code, 0) << c.argument;
@@ -233,12 +228,12 @@ TEST_F(LoaderTest, NameOffsetsOutsideTheStringBlockAreRefused) {
     builder.functions.push_back(image::FunctionRecord{1, 0, 0, 0, c.functionName, c.sourceFile});
     LoadedImage loaded(builder.Build());
     const int code = loaded.code;
-    const std::ostringstream& caseOut = loaded.out;
+    const std::string caseOut = loaded.run.Output();
     if (c.message == nullptr) {
-      EXPECT_EQ(code, -1) << c.name << ": " << caseOut.str();
+      EXPECT_EQ(code, -1) << c.name << ": " << caseOut;
     } else {
       EXPECT_EQ(code, 1) << c.name;
-      EXPECT_EQ(caseOut.str(), std::string(c.message) + " hors du bloc des chaînes\n") << c.name;
+      EXPECT_EQ(caseOut, std::string(c.message) + " hors du bloc des chaînes\n") << c.name;
     }
   }
 }
@@ -281,10 +276,10 @@ TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
     image::EncodeHeader(header, raw);
     LoadedImage loaded(bytes);
     const int code = loaded.code;
-    const std::ostringstream& caseOut = loaded.out;
+    const std::string caseOut = loaded.run.Output();
     EXPECT_EQ(code, 1) << c.name;
-    EXPECT_EQ(caseOut.str().rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
-        << c.name << ": " << caseOut.str();
+    EXPECT_EQ(caseOut.rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
+        << c.name << ": " << caseOut;
   }
 }
 
