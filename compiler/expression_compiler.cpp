@@ -116,8 +116,8 @@ void ExpressionCompiler::CombinePending(Operand& left, Operand& right, Opcode op
   left.operandB = Materialize(right);
   left.operandBType = right.type;
   MoveReturnHolder(right, &left);
+  left.kind = OperandKind::Operation;
   left.pendingOp = op;
-  left.flags = kPending;
   left.type = type;
 }
 
@@ -168,8 +168,8 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   Operand value;
   CompileExpression(value);
 
-  // A pending target is a field access: its address is taken after the right side.
-  const bool field = target.IsPending();
+  // The address of a field is taken after the right side.
+  const bool field = target.kind == OperandKind::FieldLoad;
   if (field) {
     uint16_t address = NewTemporary(ValueType::Void);
     context_.EmitStatement(Opcode::FieldAddress, target.slot, target.operandB, address);
@@ -189,7 +189,6 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
     context_.EmitStatement(store, source, target.slot, 0);
   }
   result.type = target.type;
-  result.flags = 0;
   // The target no longer reads the return slot (its address is in a temporary), and it
   // dies with the caller's frame.
   MoveReturnHolder(target, nullptr);
@@ -290,12 +289,12 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
     lexer.Expect(TokenCode::TokNone);
     CompilePrimary(result);
     result.slot = Materialize(result);
+    result.kind = OperandKind::Operation;
     result.slotType = result.type;
     result.pendingOp = NotOpcode(result.type);
     result.operandB = 0;
     result.operandBType = ValueType::Void;
     result.type = ValueType::Real;
-    result.flags = kPending;
   } else {
     CompilePrimary(result);
   }
@@ -308,12 +307,12 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
     lexer.Expect(TokenCode::TokField);
     const auto* field = static_cast<const VariableSymbol*>(symbol);
     result.slot = Materialize(result);
+    result.kind = OperandKind::FieldLoad;
     result.slotType = ValueType::Object;
     result.operandB = field->slot;
     result.operandBType = ValueType::PObjData;
     result.type = field->type;
     result.pendingOp = LoadOpcode(field->type);
-    result.flags = kPending | kAssignable;
   }
 }
 
@@ -324,10 +323,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
     case TokenCode::TokVariable: {
       const auto* variable = static_cast<const VariableSymbol*>(token.symbol);
       lexer.Expect(TokenCode::TokVariable);
-      result = Operand{};
-      result.slot = variable->slot;
-      result.type = variable->type;
-      result.flags = kAssignable;
+      result = Operand::InSlot(OperandKind::Variable, variable->slot, variable->type);
       return;
     }
     case TokenCode::TokFunction:
@@ -337,9 +333,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
       uint16_t slot = context_.realPool.SlotOf(context_, token.real);
       context_.AppendGlobalDef(ImmediateRecord(ValueType::Real, slot));
       lexer.Expect(TokenCode::TokReal);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::Real;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::Real);
       return;
     }
     case TokenCode::TokString: {
@@ -351,9 +345,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
       context_.AppendGlobalDef(ImmediateRecord(ValueType::String, entry.slot));
       uint16_t slot = entry.slot;
       lexer.Expect(TokenCode::TokString);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::String;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::String);
       return;
     }
     case TokenCode::TokVector: {
@@ -361,9 +353,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
           context_.vectorPool.SlotOf(context_, token.vector[0], token.vector[1], token.vector[2]);
       context_.AppendGlobalDef(ImmediateRecord(ValueType::Vector, slot));
       lexer.Expect(TokenCode::TokVector);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::Vector;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::Vector);
       return;
     }
     case TokenCode::TokLParen:
@@ -381,20 +371,15 @@ void ExpressionCompiler::CompileFunctionName(Operand& result) {
   const auto* function = static_cast<const FunctionSymbol*>(lexer.Current().symbol);
   SourcePlace place = CurrentPlace(context_);
   lexer.Expect(TokenCode::TokFunction);
-  result = Operand{};
   if (lexer.Code() == TokenCode::TokLParen) {
     SaveWaitingResult();
-    Operand callee;
-    callee.slot = function->slot;
-    callee.type = ValueType::PFunc;
+    Operand callee = Operand::InSlot(OperandKind::Function, function->slot, ValueType::PFunc);
     const int arguments = CompileCall(callee);
     context_.warnings.CallCompiled(*function, arguments, place);
-    result.slot = image::kReturnSlot;
-    result.type = function->type;
+    result = Operand::InSlot(OperandKind::CallResult, image::kReturnSlot, function->type);
     returnHolder_ = &result;
   } else {
-    result.slot = function->slot;
-    result.type = ValueType::PFunc;
+    result = Operand::InSlot(OperandKind::Function, function->slot, ValueType::PFunc);
   }
 }
 
@@ -413,9 +398,9 @@ int ExpressionCompiler::CompileCall(Operand& callee) {
                                 : nullptr;
       if (field != nullptr) {
         // A bare field name passes the field itself.
-        argument.slot = static_cast<const VariableSymbol*>(field)->slot;
-        argument.type = ValueType::PObjData;
-        argument.flags = 0;
+        argument =
+            Operand::InSlot(OperandKind::Field, static_cast<const VariableSymbol*>(field)->slot,
+                            ValueType::PObjData);
         lexer.Expect(TokenCode::TokNewName);
       } else {
         CompileExpression(argument);

@@ -11,25 +11,50 @@ namespace treva {
 
 class CompilerContext;
 
-// Flags of an Operand.
-inline constexpr uint8_t kPending = 1;     // the value is the result of a statement not yet emitted
-inline constexpr uint8_t kAssignable = 2;  // the operand may stand left of "="
+// What an Operand stands for. The two pending kinds describe a statement not yet emitted,
+// pendingOp(slot, operandB, result), whose result slot the consumer chooses; every other
+// kind holds its value in slot.
+enum class OperandKind : uint8_t {
+  Value,       // a value already computed: the value of an assignment
+  Variable,    // a variable or parameter
+  Constant,    // a literal, in its constant slot
+  Function,    // a function named without "(", as a value: its PFunc slot
+  CallResult,  // a call's result: the return slots, or the temporary it was saved into
+  Field,       // a bare field name passed as a call argument: its PObjData slot
+  Operation,   // pending: an operator or a negation
+  FieldLoad,   // pending: the load of field operandB of the object in slot
+};
 
-// A compiled (sub)expression. A pending operand stands for pendingOp(slot, operandB, result),
-// whose result slot the consumer chooses.
+// A compiled (sub)expression.
 struct Operand {
-  uint16_t slot = 0;      // the value's slot, or operand a of the pending statement
-  uint16_t operandB = 0;  // operand b of the pending statement
-  image::Opcode pendingOp = image::Opcode::EndFunction;
+  OperandKind kind = OperandKind::Value;
   image::ValueType type = image::ValueType::Void;
-  uint8_t flags = 0;
-  // Types of the values read by a pending statement from slot and operandB: they say what
-  // waits in the return slots when one of them is slot 1.
+  uint16_t slot = 0;  // the value's slot, or operand a of the pending statement
+  // The pending kinds only: the statement's opcode and operand b, and the types of the
+  // values it reads from slot and operandB, which say what waits in the return slots when
+  // one of them is slot 1.
+  image::Opcode pendingOp{};
+  uint16_t operandB = 0;
   image::ValueType slotType = image::ValueType::Void;
   image::ValueType operandBType = image::ValueType::Void;
 
-  bool IsPending() const { return (flags & kPending) != 0; }
-  bool IsAssignable() const { return (flags & kAssignable) != 0; }
+  // An operand whose value is in slot.
+  static Operand InSlot(OperandKind kind, uint16_t slot, image::ValueType type) {
+    Operand operand;
+    operand.kind = kind;
+    operand.slot = slot;
+    operand.type = type;
+    return operand;
+  }
+
+  // Whether the value is the result of a statement not yet emitted.
+  bool IsPending() const {
+    return kind == OperandKind::Operation || kind == OperandKind::FieldLoad;
+  }
+  // Whether the operand may stand left of "=": a variable or a field of an object.
+  bool IsAssignable() const {
+    return kind == OperandKind::Variable || kind == OperandKind::FieldLoad;
+  }
 };
 
 // Compiles the expressions of one function body. It owns the function's ReturnHolder: the
