@@ -127,13 +127,14 @@ class CompilationPassRunner {
         lexer_.Expect(TokenCode::TokSemicolon);
         return;
       case Mode::Normal: {
+        FunctionState& state = context_.currentFunction;
         while (lexer_.Code() == TokenCode::TokVar)
-          DeclareVariables(context_, context_.localTable, DeclKind::Local, function);
+          DeclareVariables(context_, state.localTable, DeclKind::Local, state.Function());
         function->record.firstStatement = context_.NextStatement();
-        ExpressionCompiler expressions(context_);  // its ReturnHolder starts empty
+        ExpressionCompiler expressions(context_);
         CompileBlock(expressions);
         context_.EmitStatement(image::Opcode::EndFunction, 0, 0, 0);
-        context_.localTable.Clear();
+        state.End();
         return;
       }
     }
@@ -166,7 +167,10 @@ class CompilationPassRunner {
     const Mode mode = record.firstStatement == kExternalMarker ? Mode::External : Mode::Normal;
     lexer_.Expect(TokenCode::TokLParen);
     record.firstLocalSlot = context_.NextGlobalSlot();
-    if (mode == Mode::Normal) record.localSlotCount = 0;
+    if (mode == Mode::Normal) {
+      record.localSlotCount = 0;
+      context_.currentFunction.Begin(*function);
+    }
 
     if (lexer_.Code() != TokenCode::TokRParen) {
       for (;;) {
@@ -177,7 +181,7 @@ class CompilationPassRunner {
           if (!NamesEqual(name, "arg") && !NamesEqual(name, "vect"))
             context_.ReportError("\"arg\" ou \"vect\" attendu");
         } else {
-          CompileParameter(*function, name);
+          CompileParameter(name);
         }
         if (lexer_.Code() == TokenCode::TokRParen) break;
         lexer_.Expect(TokenCode::TokSemicolon);
@@ -188,15 +192,16 @@ class CompilationPassRunner {
     return {function, mode};
   }
 
-  // One parameter of a function with a body, its name read: ":" and the type.
-  void CompileParameter(FunctionSymbol& function, const std::string& name) {
+  // One parameter of the function being compiled, its name read: ":" and the type.
+  void CompileParameter(const std::string& name) {
+    FunctionState& state = context_.currentFunction;
     lexer_.Expect(TokenCode::TokColon);
     const ValueType type = lexer_.Current().type;
     lexer_.Expect(TokenCode::TokType);
     const uint16_t size = image::SlotSize(type);
     const uint16_t slot = context_.AllocateZeroSlots(size);
 
-    auto* parameter = context_.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
+    auto* parameter = state.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
     parameter->slot = slot;
     context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
@@ -204,7 +209,7 @@ class CompilationPassRunner {
       static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
         std::string componentName = name + std::string(kSuffixes[k]);
-        auto* component = context_.localTable.Insert(
+        auto* component = state.localTable.Insert(
             std::make_unique<VariableSymbol>(componentName, ValueType::Real));
         component->slot = static_cast<uint16_t>(slot + k);
         context_.AppendGlobalDef(
@@ -212,7 +217,7 @@ class CompilationPassRunner {
                              context_.stringPool.Add(context_, componentName).offset});
       }
     }
-    function.record.localSlotCount += size;
+    state.Function()->record.localSlotCount += size;
   }
 
   CompilerContext& context_;

@@ -29,7 +29,7 @@ bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable&
   if (kind != DeclKind::Local) return false;
   switch (token.code) {
     case TokenCode::TokVariable:
-      return !context.localTable.Contains(token.symbol->name);
+      return !context.currentFunction.localTable.Contains(token.symbol->name);
     case TokenCode::TokField:
     case TokenCode::TokFunction:
       return true;

@@ -86,19 +86,12 @@ bool IsComparisonOperator(TokenCode code) {
 
 }  // namespace
 
-ExpressionCompiler::NestingLevel::NestingLevel(ExpressionCompiler& compiler) : compiler_(compiler) {
-  if (compiler_.nesting_ == kMaxNesting)
-    compiler_.context_.ReportError("Imbrication trop profonde");
-  ++compiler_.nesting_;
-}
-
 void ExpressionCompiler::CheckType(const Operand& operand, ValueType type) {
   if (operand.type != type) context_.ReportError(kWrongOperandType);
 }
 
-void ExpressionCompiler::MoveReturnHolder(const Operand& from, Operand* to) {
-  if (returnHolder_ == &from) returnHolder_ = to;
-}
+ExpressionCompiler::ExpressionCompiler(CompilerContext& context)
+    : context_(context), function_(context.currentFunction) {}
 
 uint16_t ExpressionCompiler::NewTemporary(ValueType type) {
   return context_.AllocateZeroSlots(image::SlotSize(type));
@@ -115,14 +108,14 @@ void ExpressionCompiler::CombinePending(Operand& left, Operand& right, Opcode op
   left.slotType = left.type;
   left.operandB = Materialize(right);
   left.operandBType = right.type;
-  MoveReturnHolder(right, &left);
+  function_.MoveReturnHolder(right, &left);
   left.kind = OperandKind::Operation;
   left.pendingOp = op;
   left.type = type;
 }
 
 void ExpressionCompiler::SaveWaitingResult() {
-  Operand* holder = returnHolder_;
+  Operand* holder = function_.ReturnHolder();
   if (holder == nullptr) return;
   const bool inSlot = holder->slot == image::kReturnSlot;
   const bool inOperandB = !inSlot && holder->IsPending() && holder->operandB == image::kReturnSlot;
@@ -141,7 +134,7 @@ void ExpressionCompiler::SaveWaitingResult() {
 }
 
 void ExpressionCompiler::CompileExpression(Operand& result) {
-  NestingLevel level(*this);
+  FunctionState::NestingLevel level(function_, context_);
   Lexer& lexer = context_.lexer;
   Operand left;
   CompileComparison(left);
@@ -158,7 +151,7 @@ void ExpressionCompiler::CompileExpression(Operand& result) {
     return;
   }
   result = left;
-  MoveReturnHolder(left, &result);
+  function_.MoveReturnHolder(left, &result);
 }
 
 void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
@@ -179,19 +172,19 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   result = Operand{};
   if (value.IsPending() && !field) {
     context_.EmitStatement(value.pendingOp, value.slot, value.operandB, target.slot);
-    MoveReturnHolder(value, nullptr);
+    function_.MoveReturnHolder(value, nullptr);
     result.slot = target.slot;
   } else {
     uint16_t source = Materialize(value);
     result.slot = source;
-    MoveReturnHolder(value, &result);
+    function_.MoveReturnHolder(value, &result);
     Opcode store = field ? image::StoreFieldOpcode(target.type) : image::StoreOpcode(target.type);
     context_.EmitStatement(store, source, target.slot, 0);
   }
   result.type = target.type;
   // The target no longer reads the return slot (its address is in a temporary), and it
   // dies with the caller's frame.
-  MoveReturnHolder(target, nullptr);
+  function_.MoveReturnHolder(target, nullptr);
 }
 
 void ExpressionCompiler::CompileComparison(Operand& left) {
@@ -377,7 +370,7 @@ void ExpressionCompiler::CompileFunctionName(Operand& result) {
     const int arguments = CompileCall(callee);
     context_.warnings.CallCompiled(*function, arguments, place);
     result = Operand::InSlot(OperandKind::CallResult, image::kReturnSlot, function->type);
-    returnHolder_ = &result;
+    function_.HoldCallResult(result);
   } else {
     result = Operand::InSlot(OperandKind::Function, function->slot, ValueType::PFunc);
   }
@@ -416,7 +409,7 @@ int ExpressionCompiler::CompileCall(Operand& callee) {
       context_.EmitStatement(argument.pendingOp, argument.slot, argument.operandB, destination);
     else
       context_.EmitStatement(Opcode::StoreVector, argument.slot, destination, 0);
-    MoveReturnHolder(argument, nullptr);
+    function_.MoveReturnHolder(argument, nullptr);
   }
   context_.EmitStatement(image::CallOpcode(count), callee.slot, 0, 0);
   lexer.Expect(TokenCode::TokRParen);

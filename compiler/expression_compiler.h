@@ -10,10 +10,11 @@
 namespace treva {
 
 class CompilerContext;
+class FunctionState;
 
-// What an Operand stands for. The two pending kinds describe a statement not yet emitted,
-// pendingOp(slot, operandB, result), whose result slot the consumer chooses; every other
-// kind holds its value in slot.
+// What an Operand stands for. The two pending kinds, last, describe a statement not yet
+// emitted, pendingOp(slot, operandB, result), whose result slot the consumer chooses; every
+// other kind holds its value in slot.
 enum class OperandKind : uint8_t {
   Value,       // a value already computed: the value of an assignment
   Variable,    // a variable or parameter
@@ -48,39 +49,22 @@ struct Operand {
   }
 
   // Whether the value is the result of a statement not yet emitted.
-  bool IsPending() const {
-    return kind == OperandKind::Operation || kind == OperandKind::FieldLoad;
-  }
+  bool IsPending() const { return kind >= OperandKind::Operation; }
   // Whether the operand may stand left of "=": a variable or a field of an object.
   bool IsAssignable() const {
     return kind == OperandKind::Variable || kind == OperandKind::FieldLoad;
   }
 };
 
-// Compiles the expressions of one function body. It owns the function's ReturnHolder: the
-// operand whose value currently waits in the return slot, if any.
+// Compiles the expressions of one function body; the body's state (return holder, nesting)
+// is the context's currentFunction.
 class ExpressionCompiler {
  public:
-  explicit ExpressionCompiler(CompilerContext& context) : context_(context) {}
+  explicit ExpressionCompiler(CompilerContext& context);
   ExpressionCompiler(const ExpressionCompiler&) = delete;
   ExpressionCompiler& operator=(const ExpressionCompiler&) = delete;
 
   CompilerContext& Context() { return context_; }
-
-  // Every nested expression and block is compiled by a recursive call. A level deeper than
-  // kMaxNesting (counting both) is refused with "Imbrication trop profonde" instead of
-  // running out of stack.
-  static constexpr int kMaxNesting = 4000;
-  class NestingLevel {
-   public:
-    explicit NestingLevel(ExpressionCompiler& compiler);
-    ~NestingLevel() { --compiler_.nesting_; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-   private:
-    ExpressionCompiler& compiler_;
-  };
 
   // One full expression (logical operators and assignment) from the current token.
   void CompileExpression(Operand& result);
@@ -91,11 +75,8 @@ class ExpressionCompiler {
   // callee.slot (read when the call is emitted, after the arguments have been compiled).
   // Returns the number of arguments.
   int CompileCall(Operand& callee);
-  // If the ReturnHolder refers to from, makes it refer to to (which may be null).
-  void MoveReturnHolder(const Operand& from, Operand* to);
   // Reports "Opérande de type incorrect" unless the operand has the type.
   void CheckType(const Operand& operand, image::ValueType type);
-  void ClearReturnHolder() { returnHolder_ = nullptr; }
 
  private:
   void CompileComparison(Operand& result);
@@ -112,8 +93,7 @@ class ExpressionCompiler {
   uint16_t NewTemporary(image::ValueType type);
 
   CompilerContext& context_;
-  Operand* returnHolder_ = nullptr;
-  int nesting_ = 0;
+  FunctionState& function_;  // the context's currentFunction
 };
 
 }  // namespace treva

@@ -18,7 +18,7 @@ class StatementCompiler {
       : expressions_(expressions), context_(expressions.Context()), lexer_(context_.lexer) {}
 
   void CompileBlock() {
-    ExpressionCompiler::NestingLevel level(expressions_);
+    FunctionState::NestingLevel level(context_.currentFunction, context_);
     lexer_.Expect(TokenCode::TokLBrace);
     for (;;) {
       switch (lexer_.Code()) {
@@ -67,11 +67,10 @@ class StatementCompiler {
   uint16_t CompileCondition() {
     lexer_.Expect(TokenCode::TokLParen);
     Operand condition;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(condition);
     lexer_.Expect(TokenCode::TokRParen);
-    uint16_t slot = expressions_.Materialize(condition);
-    expressions_.ClearReturnHolder();
-    return slot;
+    return expressions_.Materialize(condition);
   }
 
   void CompileSharp() {
@@ -130,20 +129,20 @@ class StatementCompiler {
   void CompileReturn() {
     lexer_.Expect(TokenCode::TokReturn);
     Operand value;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(value);
     context_.EmitStatement(Opcode::Return, expressions_.Materialize(value), 0, 0);
-    expressions_.ClearReturnHolder();
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 
   void CompileExpressionStatement() {
     Operand value;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(value);
     value.slot = expressions_.Materialize(value);
     // A call through a function value: a PFunc variable or field read.
     if (lexer_.Code() == TokenCode::TokLParen && value.type == ValueType::PFunc)
       expressions_.CompileCall(value);
-    expressions_.ClearReturnHolder();
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 
