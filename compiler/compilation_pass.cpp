@@ -9,6 +9,9 @@
 #include "compiler/expression_compiler.h"
 #include "compiler/statement_compiler.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -19,6 +22,8 @@ class CompilationPassRunner {
   explicit CompilationPassRunner(CompilerContext& context)
       : context_(context), lexer_(context.lexer) {}
 
+  // program = "CODESYS" real ";" group "FUNCTION" { function ";" } group
+  //           { group | function-definition }
   void Run() {
     context_.console.WriteLine("Deuxième passe : compilation");
     lexer_.Reset();
@@ -73,6 +78,8 @@ class CompilationPassRunner {
   }
 
   // Passes over one declaration group, its keyword being the current token.
+  // group = ( "VAR" | "OBJDATA" ) declaration { declaration }   (may be empty at the top level)
+  // declaration = name ":" type [ "=" ( string | real | vector ) ] ";" [ "SYSTEM" ";" ]
   void SkipVariables(bool topLevel) {
     lexer_.Expect(TokenCode::TokNone);
     if (topLevel && EndsEmptyTopLevelGroup(lexer_.Code())) return;
@@ -93,6 +100,7 @@ class CompilationPassRunner {
   }
 
   // Passes over a block, "{" to its matching "}".
+  // block = "{" { token | block } "}"
   void SkipBlock() {
     lexer_.Expect(TokenCode::TokLBrace);
     int64_t depth = 1;
@@ -113,6 +121,7 @@ class CompilationPassRunner {
     }
   }
 
+  // function-definition = header ( "EXTERNAL" real ";" | { group } block )   (VAR groups)
   void CompileFunction() {
     auto [function, mode] = CompileFunctionHeader();
     switch (mode) {
@@ -140,6 +149,8 @@ class CompilationPassRunner {
     }
   }
 
+  // header = type "FUNCTION" function "(" [ parameter { ";" parameter } ] ")" ";"
+  // parameter = name ":" type | "arg" | "vect"   (the last two in an EXTERNAL function only)
   std::pair<FunctionSymbol*, Mode> CompileFunctionHeader() {
     lexer_.Expect(TokenCode::TokType);
     if (lexer_.Code() != TokenCode::TokFunctionKw) context_.ReportError("\"func\" attendu");
@@ -193,6 +204,7 @@ class CompilationPassRunner {
   }
 
   // One parameter of the function being compiled, its name read: ":" and the type.
+  // parameter = name ":" type
   void CompileParameter(const std::string& name) {
     FunctionState& state = context_.currentFunction;
     lexer_.Expect(TokenCode::TokColon);

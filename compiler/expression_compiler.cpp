@@ -6,6 +6,9 @@
 #include "image/opcode_tables.h"
 #include "image/records.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -133,6 +136,7 @@ void ExpressionCompiler::SaveWaitingResult() {
     holder->operandB = temporary;
 }
 
+// expr = comparison { ( "&&" | "||" | "&" | "|" ) comparison } [ assignment ]
 void ExpressionCompiler::CompileExpression(Operand& result) {
   FunctionState::NestingLevel level(function_, context_);
   Lexer& lexer = context_.lexer;
@@ -154,6 +158,7 @@ void ExpressionCompiler::CompileExpression(Operand& result) {
   function_.MoveReturnHolder(left, &result);
 }
 
+// assignment = "=" expr   (after a target: a variable or a field access, maybe in "(" ")")
 void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   Lexer& lexer = context_.lexer;
   if (!target.IsAssignable()) context_.ReportError("Ne peut affecter une valeur à une expression");
@@ -187,6 +192,7 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   function_.MoveReturnHolder(target, nullptr);
 }
 
+// comparison = sum { ( "==" | "!=" | "<" | ">" | "<=" | ">=" ) sum }
 void ExpressionCompiler::CompileComparison(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompileSum(left);
@@ -223,6 +229,7 @@ void ExpressionCompiler::CompileComparison(Operand& left) {
   }
 }
 
+// sum = product { ( "+" | "-" ) product }
 void ExpressionCompiler::CompileSum(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompileProduct(left);
@@ -241,6 +248,7 @@ void ExpressionCompiler::CompileSum(Operand& left) {
   }
 }
 
+// product = postfix { ( "*" | "/" ) postfix }
 void ExpressionCompiler::CompileProduct(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompilePostfix(left);
@@ -276,6 +284,7 @@ void ExpressionCompiler::CompileProduct(Operand& left) {
   }
 }
 
+// postfix = [ "!" ] primary { "." field }
 void ExpressionCompiler::CompilePostfix(Operand& result) {
   Lexer& lexer = context_.lexer;
   if (lexer.Code() == TokenCode::TokNot) {
@@ -309,6 +318,7 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
   }
 }
 
+// primary = variable | function-use | real | string | vector | "(" expr ")"
 void ExpressionCompiler::CompilePrimary(Operand& result) {
   Lexer& lexer = context_.lexer;
   const Token& token = lexer.Current();
@@ -359,6 +369,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
   }
 }
 
+// function-use = function [ arguments ]
 void ExpressionCompiler::CompileFunctionName(Operand& result) {
   Lexer& lexer = context_.lexer;
   const auto* function = static_cast<const FunctionSymbol*>(lexer.Current().symbol);
@@ -376,6 +387,8 @@ void ExpressionCompiler::CompileFunctionName(Operand& result) {
   }
 }
 
+// arguments = "(" [ argument { "," argument } ] ")"   (at most 8)
+// argument = field | expr
 int ExpressionCompiler::CompileCall(Operand& callee) {
   Lexer& lexer = context_.lexer;
   lexer.Expect(TokenCode::TokLParen);
