@@ -11,6 +11,7 @@
 
 #include "compiler/constant_pools.h"
 #include "compiler/diagnostics.h"
+#include "compiler/function_state.h"
 #include "compiler/lexer.h"
 #include "compiler/source_warnings.h"
 #include "compiler/symbols.h"
@@ -54,7 +55,6 @@ class CompilerContext {
   std::vector<std::string> sourceList;
 
   SymbolTable globalTable;           // keywords, types, globals, vector components, functions
-  SymbolTable localTable;            // parameters and locals of the function being compiled
   SymbolTable fieldTable;            // fields and their vector components
   bool fieldTableInstalled = false;  // set at the end of pass 1
   // The shapes of the keywords and type keywords: bit n of the entry of a letter is set
@@ -86,6 +86,9 @@ class CompilerContext {
   image::ImageHeader header;
 
   Lexer lexer;
+
+  // The function whose body pass 2 is compiling, with its parameters and locals.
+  FunctionState currentFunction;
 
   // Counters, derived from the buffers.
   int32_t NextGlobalSlot() const { return static_cast<int32_t>(globalValues.size() / 4); }

@@ -242,7 +242,7 @@ TEST_F(DeclarationPassTest, FunctionHeaders) {
   ASSERT_EQ(defs.size(), 10u);
   EXPECT_EQ(defs[6], (DefRecord{kPFunc, 0, 33, defs[6].nameOffset}));
   EXPECT_EQ(Text(defs[6].nameOffset), "f");
-  EXPECT_EQ(context.localTable.Size(), 0u);
+  EXPECT_EQ(context.currentFunction.localTable.Size(), 0u);
   EXPECT_TRUE(context.fieldTableInstalled);
 }
 
@@ -433,7 +433,8 @@ class LocalDeclarationTest : public DeclarationPassTest {
            context_->lexer.Code() != TokenCode::TokVar)
       context_->lexer.Expect(TokenCode::TokNone);
     while (context_->lexer.Code() == TokenCode::TokVar)
-      treva::DeclareVariables(*context_, context_->localTable, DeclKind::Local, &function);
+      treva::DeclareVariables(*context_, context_->currentFunction.localTable, DeclKind::Local,
+                              &function);
     return function;
   }
 };
@@ -448,14 +449,14 @@ TEST_F(LocalDeclarationTest, LocalsTakeGlobalSlotsAndMayHideGlobalNames) {
   EXPECT_EQ(function.record.localSlotCount, 7);
   EXPECT_EQ(context.lexer.Code(), TokenCode::TokLBrace);
   // Pass 1 used slots 28 to 33 (sysv, start, marker, fld, marker, loc).
-  EXPECT_EQ(Variable(context.localTable, "a").slot, 34);
-  EXPECT_EQ(Variable(context.localTable, "v").slot, 35);
-  EXPECT_EQ(Variable(context.localTable, "v_z").slot, 37);
-  VariableSymbol& hidden = Variable(context.localTable, "sysv");
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "a").slot, 34);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "v").slot, 35);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "v_z").slot, 37);
+  VariableSymbol& hidden = Variable(context.currentFunction.localTable, "sysv");
   EXPECT_EQ(hidden.type, ValueType::String);
   EXPECT_EQ(hidden.slot, 38);
   EXPECT_EQ(hidden.flags, 0);
-  EXPECT_EQ(Variable(context.localTable, "fld").slot, 40);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "fld").slot, 40);
   EXPECT_EQ(context.NextGlobalSlot(), 41);
   std::vector<DefRecord> defs = GlobalDefs();
   // Pass 1 wrote 7 records (0, sysv, start, marker, fld, marker, loc); then the locals.
