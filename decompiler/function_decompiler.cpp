@@ -208,7 +208,7 @@ class FunctionDecompiler {
 
   std::vector<ExprNode*> Run() {
     ForgetComputedNodes();
-    const int64_t statementCount = context_.header.blockCount[image::kStatementBlock];
+    const int64_t statementCount = context_.program.header.blockCount[image::kStatementBlock];
     while (true) {
       const int64_t at = int64_t{function_.firstStatement} + position_;
       if (at < 0 || at >= statementCount)
@@ -556,7 +556,7 @@ void SettleReturnTypes(SolviContext& context) {
 
 bool HasBody(SolviContext& context, const image::FunctionRecord& function) {
   const int64_t first = function.firstStatement;
-  return first >= 1 && first < context.header.blockCount[image::kStatementBlock] &&
+  return first >= 1 && first < context.program.header.blockCount[image::kStatementBlock] &&
          context.ReadStatement(first - 1).op == image::OpCode(Opcode::EndFunction);
 }
 

@@ -40,23 +40,6 @@ InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& p
   }
 }
 
-const uint8_t* InspectedImage::Record(int block, int64_t index) const {
-  return context_.imageBytes.data() + static_cast<size_t>(context_.header.blockOffset[block]) +
-         static_cast<size_t>(index) * static_cast<size_t>(image::BlockElementSize(block));
-}
-
-image::StatementRecord InspectedImage::Statement(int64_t index) const {
-  return image::DecodeStatement(Record(image::kStatementBlock, index));
-}
-
-image::DefRecord InspectedImage::GlobalDef(int64_t index) const {
-  return image::DecodeDefRecord(Record(image::kGlobalDefBlock, index));
-}
-
-image::DefRecord InspectedImage::FieldDef(int64_t index) const {
-  return image::DecodeDefRecord(Record(image::kFieldDefBlock, index));
-}
-
 std::optional<size_t> InspectedImage::FunctionNumbered(uint32_t value) const {
   if (value == 0 || value >= FunctionCount()) return std::nullopt;
   return size_t{value};
