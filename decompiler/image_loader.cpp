@@ -11,18 +11,6 @@
 #include "image/value_type.h"
 
 namespace solvi {
-namespace {
-
-constexpr std::string_view kUsage = "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>";
-
-bool AsksForUsage(const std::string& argument) {
-  if (argument.empty()) return false;
-  if (argument[0] == '-' || argument[0] == '?') return true;
-  return argument[0] == '/' && argument.size() == 2;
-}
-
-}  // namespace
-
 // An end marker of the system globals or fields: a Void definition flagged system and named
 // as the compiler names them. A system variable declared VOID is an ordinary definition.
 bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
@@ -30,19 +18,6 @@ bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
          record.flags == image::kSystemFlag &&
          (TextEquals(context, record.nameOffset, "end_sys_globals") ||
           TextEquals(context, record.nameOffset, "end_sys_fields"));
-}
-
-void LoadImage(SolviContext& context, const std::vector<std::string>& args) {
-  std::string path = "progs.dat";
-  if (!args.empty()) {
-    if (AsksForUsage(args[0])) {
-      context.console.WriteLine(kUsage);
-      throw SolviExit{0};
-    }
-    // The path is taken whole: cutting a long path would name another file.
-    path = args[0];
-  }
-  LoadImageFile(context, path);
 }
 
 void LoadImageFile(SolviContext& context, const std::string& path) {

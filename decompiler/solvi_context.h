@@ -18,9 +18,11 @@
 
 namespace solvi {
 
-// Thrown to end the run with an exit code, after the reason has been written.
-struct SolviExit {
-  int exitCode;
+// Why a run stops before its end: the console message, which RunSolvi prints, and the
+// exit code.
+struct SolviError {
+  std::string message;
+  int exitCode = 1;
 };
 
 class SolviContext {
@@ -96,8 +98,10 @@ class SolviContext {
     return node;
   }
 
-  // Writes the message as a console line and ends the run with exit code 1.
+  // Ends the run with the message and exit code 1 (throws SolviError).
   [[noreturn]] void Stop(std::string_view message);
+  // The same for a damaged image: "Image invalide : " followed by the detail.
+  [[noreturn]] void StopOnDamage(std::string_view detail);
 
   // Output files, in the current directory: opening one creates its temporary file
   // beside it (a failure stops the run with a message and exit code 1), and closing it

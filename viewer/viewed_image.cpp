@@ -2,6 +2,7 @@
 
 #include "decompiler/function_decompiler.h"
 #include "decompiler/image_loader.h"
+#include "decompiler/solvi.h"
 #include "decompiler/text_render.h"
 #include "image/value_type.h"
 
@@ -26,7 +27,8 @@ InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& p
       context_(environment_) {
   try {
     solvi::LoadImageFile(context_, path);
-  } catch (const solvi::SolviExit&) {
+  } catch (const solvi::SolviError& error) {
+    solvi::ReportStop(messageConsole_, error);
     throw ImageRefused{messages_.str()};
   }
   DropMessages();
