@@ -18,7 +18,13 @@ static_assert(sizeof(FunctionRecord) == kFunctionRecordSize &&
               offsetof(FunctionRecord, paramSizes) == 28);
 template <typename Record>
 constexpr bool kCopiedWhole =
-    std::endian::native == std::endian::little&& std::is_trivially_copyable_v<Record>;
+    (std::endian::native == std::endian::little) && std::is_trivially_copyable_v<Record>;
+
+// The zero bytes after the string block that ends at position: up to the next multiple
+// of 4, and 4 when it already ends on one.
+size_t PaddingAfterStrings(size_t position) {
+  return 4 - position % 4;
+}
 
 const uint8_t* Bytes(std::string_view bytes, size_t offset) {
   return reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
@@ -108,13 +114,13 @@ ImageHeader LaidOutHeader(const ProgramImage& program) {
   header.version = program.header.version;
   header.codesysNumber = program.header.codesysNumber;
   header.fieldSlotCount = program.header.fieldSlotCount;
-  int64_t position = static_cast<int64_t>(kHeaderSize);
+  size_t position = kHeaderSize;
   for (int block : kFileBlockOrder) {
     const int64_t count = program.Count(block);
     header.blockOffset[block] = static_cast<int32_t>(position);
     header.blockCount[block] = static_cast<int32_t>(count);
-    position += count * BlockElementSize(block);
-    if (block == kStringBlock) position += 4 - position % 4;
+    position += static_cast<size_t>(count) * static_cast<size_t>(BlockElementSize(block));
+    if (block == kStringBlock) position += PaddingAfterStrings(position);
   }
   return header;
 }
@@ -127,7 +133,7 @@ std::string Encode(const ProgramImage& program) {
     switch (block) {
       case kStringBlock:
         out += program.strings;
-        out.append(4 - out.size() % 4, '\0');
+        out.append(PaddingAfterStrings(out.size()), '\0');
         break;
       case kStatementBlock:
         AppendRecords(out, program.statements, kStatementSize, &EncodeStatement);
