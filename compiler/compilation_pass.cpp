@@ -28,7 +28,7 @@ class CompilationPassRunner {
     context_.console.WriteLine("Deuxième passe : compilation");
     lexer_.Reset();
     lexer_.Expect(TokenCode::TokCodesys);
-    context_.header.codesysNumber = RoundedNumber();
+    context_.program.header.codesysNumber = RoundedNumber();
     lexer_.Expect(TokenCode::TokReal);
     lexer_.Expect(TokenCode::TokSemicolon);
 

@@ -252,8 +252,8 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
 
     uint16_t slot = 0;
     if (kind == DeclKind::Field) {
-      slot = static_cast<uint16_t>(context.header.fieldSlotCount);
-      context.header.fieldSlotCount += size;
+      slot = static_cast<uint16_t>(context.program.header.fieldSlotCount);
+      context.program.header.fieldSlotCount += size;
     } else {
       slot = context.AllocateSlots(std::span<const uint32_t>(value.data(), size));
     }
@@ -287,7 +287,7 @@ void DeclarationPass(CompilerContext& context) {
   context.console.WriteLine("Première passe : analyse");
   context.fieldTableInstalled = false;
   lexer.Reset();
-  context.header.fieldSlotCount = 0;
+  context.program.header.fieldSlotCount = 0;
   context.fieldTable.Clear();
 
   lexer.Expect(TokenCode::TokCodesys);

@@ -46,14 +46,9 @@ class DeclarationPassTest : public ::testing::Test {
     }
     return CompileError("", -1, "", 0);
   }
-  std::vector<DefRecord> GlobalDefs() const {
-    std::vector<DefRecord> records;
-    for (size_t i = 0; i < context_->globalDefs.size(); i += 8)
-      records.push_back(image::DecodeDefRecord(context_->globalDefs.data() + i));
-    return records;
-  }
+  const std::vector<DefRecord>& GlobalDefs() const { return context_->program.globalDefs; }
   std::string Text(int32_t offset) const {
-    return std::string(reinterpret_cast<const char*>(context_->strings.data()) + offset);
+    return std::string(context_->program.strings.c_str() + offset);
   }
   FunctionSymbol& Function(std::string_view name) const {
     auto* symbol = dynamic_cast<FunctionSymbol*>(context_->globalTable.Lookup(name));
@@ -394,8 +389,8 @@ TEST_F(DeclarationPassTest, ARepeatedFieldNameKeepsTheFirstField) {
   EXPECT_EQ(Variable(context.fieldTable, "hp").slot, 33);
   EXPECT_EQ(Variable(context.fieldTable, "hp_x").type, ValueType::Real);
   EXPECT_EQ(Variable(context.fieldTable, "hp_x").slot, 35);
-  EXPECT_EQ(context.header.fieldSlotCount, 1 + 1 + 3 + 1);
-  EXPECT_EQ(context.fieldDefs.size(), 8u * (1 + 1 + 1 + 4 + 1));
+  EXPECT_EQ(context.program.header.fieldSlotCount, 1 + 1 + 3 + 1);
+  EXPECT_EQ(context.program.fieldDefs.size(), 1u + 1 + 1 + 4 + 1);
 }
 
 TEST_F(DeclarationPassTest, NinthParameterIsReportedAtItsName) {
@@ -466,7 +461,7 @@ TEST_F(LocalDeclarationTest, LocalsTakeGlobalSlotsAndMayHideGlobalNames) {
   EXPECT_EQ(Text(defs[11].nameOffset), "v_z");
   // The text "sysv" is stored once, for the global and the local alike.
   EXPECT_EQ(defs[12], (DefRecord{kString, 0, 38, defs[1].nameOffset}));
-  EXPECT_EQ(context.fieldDefs.size(), 16u);  // locals never reach block 3
+  EXPECT_EQ(context.program.fieldDefs.size(), 2u);  // locals never reach block 3
 }
 
 TEST_F(LocalDeclarationTest, LocalErrors) {
