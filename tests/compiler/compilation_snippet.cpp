@@ -75,9 +75,8 @@ std::string CompiledSnippet::Render(std::string_view name) const {
   if (!Succeeded()) return "compilation failed:\n" + run.output;
   image::FunctionRecord function = Function(name);
   if (function.firstStatement <= 0) return "no body";
-  std::vector<std::string> statements = testing_support::RenderFunction(
-      {image.statements, image.globalDefs, image.functions, image.strings, image.globals},
-      FunctionNumber(image, name));
+  std::vector<std::string> statements =
+      testing_support::RenderFunction(image, FunctionNumber(image, name));
   if (!statements.empty() && statements.back().rfind("EndFunction(", 0) == 0) statements.pop_back();
   std::string text;
   for (const std::string& statement : statements) {

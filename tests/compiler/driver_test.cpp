@@ -34,11 +34,12 @@ TEST(TrevaDriver, FirstArgumentAsksForTheUsageLineOrNamesTheImage) {
     platform::MemoryFileSystem files;
     files.AddFile("a.qc", kPrelude);
     auto run = RunTrevaIn(files, {argument, "more"});
-    EXPECT_FALSE(files.Exists("progs.dat")) << argument;
     if (c.usage) {
       EXPECT_EQ(run.exitCode, 1) << argument;
       EXPECT_EQ(run.output, kUsageLine) << argument;
+      EXPECT_FALSE(files.Exists("progs.dat")) << argument;
     } else {
+      EXPECT_EQ(files.Exists("progs.dat"), argument == "progs.dat") << argument;
       EXPECT_EQ(run.exitCode, 0) << argument << run.output;
       EXPECT_TRUE(files.Exists(argument)) << argument;
       EXPECT_NE(run.output.find("Ecriture du fichier " + argument + " :\n"), std::string::npos)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/opcode.h"
+#include "image/program_image.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -24,11 +25,12 @@ image::StatementRecord Statement(Opcode op, uint16_t a, uint16_t b, uint16_t c) 
 // function first uses in the order 31, 30; function 1 starts at statement 1, function 2 is
 // external.
 TEST(StatementRenderer, TemporariesAreNumberedInOrderOfFirstUse) {
-  const std::string strings("\0\0IMMEDIATE\0x\0", 14);
-  std::vector<uint32_t> globals(32, 0);
-  globals[29] = image::FloatBits(0.5f);
-  const std::vector<image::DefRecord> defs = {{}, {kReal, 0, 28, 12}, {kReal, 0, 29, 2}};
-  const std::vector<image::StatementRecord> statements = {
+  image::ProgramImage program;
+  program.strings = std::string("\0\0IMMEDIATE\0x\0", 14);
+  program.globalValues.assign(32, 0);
+  program.globalValues[29] = image::FloatBits(0.5f);
+  program.globalDefs = {{}, {kReal, 0, 28, 12}, {kReal, 0, 29, 2}};
+  program.statements = {
       {},
       Statement(Opcode::AddReal, 28, 29, 31),
       Statement(Opcode::MulReal, 31, 28, 30),
@@ -37,16 +39,15 @@ TEST(StatementRenderer, TemporariesAreNumberedInOrderOfFirstUse) {
       Statement(Opcode::EndFunction, 0, 0, 0),
       Statement(Opcode::Return, 31, 0, 0),
   };
-  std::vector<image::FunctionRecord> functions(3);
-  functions[1].firstStatement = 1;
-  functions[2].firstStatement = -4;
-  const testing_support::ImageTables tables{statements, defs, functions, strings, globals};
+  program.functions.resize(3);
+  program.functions[1].firstStatement = 1;
+  program.functions[2].firstStatement = -4;
 
   EXPECT_EQ(
-      testing_support::RenderFunction(tables, 1),
+      testing_support::RenderFunction(program, 1),
       (std::vector<std::string>{"AddReal(x, 0.5, t1)", "MulReal(t1, x, t2)", "JumpIfNot(t2, -2, 0)",
                                 "Return(t2, 0, 0)", "EndFunction(0, 0, 0)"}));
-  EXPECT_TRUE(testing_support::RenderFunction(tables, 2).empty());
+  EXPECT_TRUE(testing_support::RenderFunction(program, 2).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
 #include "tests/support/image_builder.h"
@@ -23,9 +24,9 @@ struct LoadedImage {
   explicit LoadedImage(const std::string& bytes) {
     files.AddFile("progs.dat", bytes);
     try {
-      LoadImage(context, {});
-    } catch (const solvi::SolviExit& exit) {
-      code = exit.exitCode;
+      solvi::LoadImageFile(context, "progs.dat");
+    } catch (const solvi::SolviError& error) {
+      code = solvi::ReportStop(run.Console(), error);
     }
   }
   platform::MemoryFileSystem files;
@@ -38,11 +39,11 @@ struct LoadedImage {
 class LoaderTest : public ::testing::Test {
  protected:
   // Runs the loader; returns the exit code it stopped with, or -1 when it loaded.
-  int Load(const std::vector<std::string>& args = {}) {
+  int Load(const std::string& path = "progs.dat") {
     try {
-      LoadImage(context, args);
-    } catch (const solvi::SolviExit& exit) {
-      return exit.exitCode;
+      solvi::LoadImageFile(context, path);
+    } catch (const solvi::SolviError& error) {
+      return solvi::ReportStop(run.Console(), error);
     }
     return -1;
   }
@@ -56,16 +57,17 @@ class LoaderTest : public ::testing::Test {
   solvi::SolviContext context{run.Get()};
 };
 
-TEST_F(LoaderTest, UsageRequests) {
+// The command line is read by the run before the loader: the usage line, or the image path.
+TEST(SolviCommandLine, UsageRequests) {
   for (const testing_support::UsageCase& c : testing_support::kUsageCases) {
-    run.ClearOutput();
-    int code = Load({c.argument});
+    platform::MemoryFileSystem files;
+    const testing_support::RunResult run = testing_support::RunSolviIn(files, {c.argument});
     if (c.usage) {
-      EXPECT_EQ(code, 0) << c.argument;
-      EXPECT_EQ(Output(), "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>\n") << c.argument;
+      EXPECT_EQ(run.exitCode, 0) << c.argument;
+      EXPECT_EQ(run.output, "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>\n") << c.argument;
     } else {
-      EXPECT_EQ(code, 1) << c.argument;
-      EXPECT_EQ(Output(), std::string(c.argument) + " non trouvé.\n") << c.argument;
+      EXPECT_EQ(run.exitCode, 1) << c.argument;
+      EXPECT_EQ(run.output, std::string(c.argument) + " non trouvé.\n") << c.argument;
     }
   }
 }

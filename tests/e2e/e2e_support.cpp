@@ -13,8 +13,10 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 #include "image/opcode.h"
+#include "image/program_image.h"
 #include "image/records.h"
 #include "image/value_type.h"
 #include "tests/support/statement_renderer.h"
@@ -129,77 +131,44 @@ bool FileExists(const std::string& path) {
 
 namespace {
 
-// Reads the parts of an image that the rendering needs, with every access checked.
+// The decoded image, with every access checked.
 class ImageView {
  public:
-  explicit ImageView(const std::string& bytes) : bytes_(bytes) {
-    if (bytes.size() < image::kHeaderSize) throw std::runtime_error("image too short");
-    header_ = image::DecodeHeader(Bytes(0, image::kHeaderSize));
+  explicit ImageView(const std::string& bytes) {
+    auto result = image::Decode(bytes);
+    if (const auto* error = std::get_if<image::DecodeError>(&result))
+      throw std::runtime_error(error->message);
+    program_ = std::get<image::ProgramImage>(std::move(result));
   }
-  const image::ImageHeader& header() const { return header_; }
+  const image::ProgramImage& program() const { return program_; }
+  const image::ImageHeader& header() const { return program_.header; }
 
-  const uint8_t* Record(int block, int index) const {
-    int size = image::BlockElementSize(block);
-    size_t offset = static_cast<size_t>(header_.blockOffset[block]) +
-                    static_cast<size_t>(index) * static_cast<size_t>(size);
-    return Bytes(offset, static_cast<size_t>(size));
-  }
   std::string Text(int32_t offset) const {
-    size_t start =
-        static_cast<size_t>(header_.blockOffset[image::kStringBlock]) + static_cast<size_t>(offset);
-    size_t end = static_cast<size_t>(header_.blockOffset[image::kStringBlock]) +
-                 static_cast<size_t>(header_.blockCount[image::kStringBlock]);
-    std::string text;
-    for (size_t i = start; i < end && i < bytes_.size() && bytes_[i] != '\0'; ++i)
-      text += bytes_[i];
-    return text;
+    const std::string& strings = program_.strings;
+    if (offset < 0 || static_cast<size_t>(offset) >= strings.size()) return {};
+    return std::string(strings.c_str() + offset);
   }
-  uint32_t Slot(int slot) const {
-    return static_cast<uint32_t>(image::GetInt32(Record(image::kGlobalValueBlock, slot)));
-  }
+  uint32_t Slot(int slot) const { return program_.globalValues.at(static_cast<size_t>(slot)); }
 
  private:
-  const uint8_t* Bytes(size_t offset, size_t size) const {
-    if (offset + size > bytes_.size()) throw std::runtime_error("read outside the image");
-    return reinterpret_cast<const uint8_t*>(bytes_.data()) + offset;
-  }
-  const std::string& bytes_;
-  image::ImageHeader header_;
+  image::ProgramImage program_;
 };
 
 }  // namespace
 
 std::string RenderStatements(const std::string& bytes) {
   ImageView view(bytes);
-  const auto& header = view.header();
-  auto records = [&](int block, auto decode) {
-    std::vector<decltype(decode(nullptr))> list;
-    for (int i = 0; i < header.blockCount[block]; ++i)
-      list.push_back(decode(view.Record(block, i)));
-    return list;
-  };
-  const auto statements = records(image::kStatementBlock, &image::DecodeStatement);
-  const auto globalDefs = records(image::kGlobalDefBlock, &image::DecodeDefRecord);
-  const auto functions = records(image::kFunctionBlock, &image::DecodeFunctionRecord);
-  const auto stringsAt = static_cast<size_t>(header.blockOffset[image::kStringBlock]);
-  const std::string strings =
-      stringsAt <= bytes.size()
-          ? bytes.substr(stringsAt, static_cast<size_t>(header.blockCount[image::kStringBlock]))
-          : std::string();
-  const auto globals = records(image::kGlobalValueBlock, [](const uint8_t* in) {
-    return static_cast<uint32_t>(image::GetInt32(in));
-  });
-  const testing_support::ImageTables tables{statements, globalDefs, functions, strings, globals};
-
+  const image::ProgramImage& program = view.program();
   std::string out;
-  for (size_t f = 1; f < functions.size(); ++f) {
-    out += view.Text(functions[f].nameOffset) + ":";
-    if (functions[f].firstStatement < 0) {
-      out += " external " + std::to_string(functions[f].firstStatement) + "\n";
+  for (size_t f = 1; f < program.functions.size(); ++f) {
+    const image::FunctionRecord& record = program.functions[f];
+    out += view.Text(record.nameOffset) + ":";
+    if (record.firstStatement < 0) {
+      out += " external " + std::to_string(record.firstStatement) + "\n";
       continue;
     }
     out += "\n";
-    for (const std::string& statement : testing_support::RenderFunction(tables, f))
+    for (const std::string& statement : testing_support::RenderFunction(program, f))
       out += "  " + statement + "\n";
   }
   return out;

@@ -115,7 +115,7 @@ bool LoaderAccepts(const std::string& image) {
   solvi::SolviContext context(environment.Get());
   try {
     solvi::LoadImageFile(context, "progs.dat");
-  } catch (const solvi::SolviExit&) {
+  } catch (const solvi::SolviError&) {
     return false;
   }
   return true;

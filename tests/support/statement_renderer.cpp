@@ -29,7 +29,7 @@ bool IsJumpOperand(uint16_t op, int operand) {
 
 class FunctionRenderer {
  public:
-  explicit FunctionRenderer(const ImageTables& image) : image_(image) {
+  explicit FunctionRenderer(const image::ProgramImage& image) : image_(image) {
     // The first definition of each slot names it.
     for (size_t i = 1; i < image.globalDefs.size(); ++i)
       names_.emplace(image.globalDefs[i].slot, i);
@@ -73,24 +73,24 @@ class FunctionRenderer {
   }
 
   uint32_t Value(size_t slot) const {
-    return slot < image_.globals.size() ? image_.globals[slot] : 0;
+    return slot < image_.globalValues.size() ? image_.globalValues[slot] : 0;
   }
   float Real(size_t slot) const { return image::FloatFromBits(Value(slot)); }
   // The zero-terminated text at a block 5 offset ("?" outside the block).
   std::string Text(int32_t offset) const {
     if (offset < 0 || static_cast<size_t>(offset) >= image_.strings.size()) return "?";
-    std::string_view rest = image_.strings.substr(static_cast<size_t>(offset));
+    std::string_view rest = std::string_view(image_.strings).substr(static_cast<size_t>(offset));
     return std::string(rest.substr(0, rest.find('\0')));
   }
 
-  const ImageTables& image_;
+  const image::ProgramImage& image_;
   std::map<uint16_t, size_t> names_;  // slot -> index of its first definition
   std::map<uint16_t, size_t> temporaries_;
 };
 
 }  // namespace
 
-std::vector<std::string> RenderFunction(const ImageTables& image, size_t number) {
+std::vector<std::string> RenderFunction(const image::ProgramImage& image, size_t number) {
   std::vector<std::string> statements;
   if (number >= image.functions.size() || image.functions[number].firstStatement < 0)
     return statements;

@@ -12,19 +12,12 @@ struct UsageCase {
 };
 
 inline constexpr UsageCase kUsageCases[] = {
-    {"-", true},
-    {"-h", true},
-    {"-x.dat", true},
-    {"?", true},
-    {"?x", true},
-    {"/?", true},
-    {"/h", true},
-    {"out.dat", false},
-    {"x-y", false},
-    {"progs?.dat", false},
-    {"//x", false},
-    {"/tmp/x.dat", false},
-    {"/images/game/progs.dat", false},
+    {"-", true},        {"-h", true},          {"-x.dat", true},
+    {"?", true},        {"?x", true},          {"?.dat", true},
+    {"/?", true},       {"/h", true},          {"/", false},
+    {"out.dat", false}, {"progs.dat", false},  {"x-", false},
+    {"x-y", false},     {"progs?.dat", false}, {"//x", false},
+    {"/tmp", false},    {"/tmp/x.dat", false}, {"/images/game/progs.dat", false},
 };
 
 }  // namespace testing_support
