@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +13,8 @@
 #include <stdexcept>
 #include <variant>
 
-#include "image/opcode.h"
 #include "image/program_image.h"
 #include "image/records.h"
-#include "image/value_type.h"
 #include "tests/support/statement_renderer.h"
 
 namespace e2e {
@@ -148,7 +144,6 @@ class ImageView {
     if (offset < 0 || static_cast<size_t>(offset) >= strings.size()) return {};
     return std::string(strings.c_str() + offset);
   }
-  uint32_t Slot(int slot) const { return program_.globalValues.at(static_cast<size_t>(slot)); }
 
  private:
   image::ProgramImage program_;
