@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "compiler/treva.h"
 #include "decompiler/solvi.h"
@@ -10,6 +9,8 @@
 
 namespace fuzzing {
 namespace {
+
+using testing_platform::RunInMemory;
 
 constexpr size_t kMaxSources = 8;
 constexpr std::string_view kDefinitionFiles[] = {"!DATASYS.QC", "!GLOBALS.QC", "!OBJDATA.QC"};
@@ -23,26 +24,15 @@ std::map<std::string, std::string> Decompiled(const platform::MemoryFileSystem& 
 
 }  // namespace
 
-Run RunInMemory(const Program& program, platform::MemoryFileSystem& files,
-                const std::vector<std::string>& args) {
-  std::ostringstream out, errors;
-  platform::Console console(out, false);
-  platform::Environment environment{files, console, [] { return size_t{0}; }, &errors};
-  Run run;
-  run.exitCode = program(args, environment);
-  run.output = out.str();
-  run.errors = errors.str();
-  return run;
-}
-
-void Broken(std::string_view program, std::string_view promise, const Run& run) {
+void Broken(std::string_view program, std::string_view promise, const RunResult& run) {
   std::fprintf(stderr, "%.*s: promise broken: %.*s (exit %d)\n--- console\n%s--- errors\n%s",
                static_cast<int>(program.size()), program.data(), static_cast<int>(promise.size()),
                promise.data(), run.exitCode, run.output.c_str(), run.errors.c_str());
   std::abort();
 }
 
-void CheckRun(std::string_view program, const Run& run, const platform::MemoryFileSystem& files) {
+void CheckRun(std::string_view program, const RunResult& run,
+              const platform::MemoryFileSystem& files) {
   if (run.exitCode != 0 && run.exitCode != 1) Broken(program, "exit code 0 or 1", run);
   if (!files.TemporaryFiles().empty()) Broken(program, "no temporary file left", run);
 }
@@ -62,7 +52,7 @@ std::map<std::string, std::string> SourcesFromInput(std::string_view input) {
 void FuzzTreva(std::string_view input) {
   platform::MemoryFileSystem files;
   for (const auto& [name, text] : SourcesFromInput(input)) files.AddFile(name, text);
-  Run run = RunInMemory(treva::RunTreva, files);
+  RunResult run = RunInMemory(treva::RunTreva, files);
   CheckRun("treva", run, files);
   if (run.exitCode == 0) {
     if (!files.Exists("progs.dat")) Broken("treva", "an image after exit 0", run);
@@ -78,7 +68,7 @@ void FuzzTreva(std::string_view input) {
 void FuzzSolvi(std::string_view input) {
   platform::MemoryFileSystem files;
   files.AddFile("progs.dat", input);
-  Run run = RunInMemory(solvi::RunSolvi, files);
+  RunResult run = RunInMemory(solvi::RunSolvi, files);
   CheckRun("solvi", run, files);
   if (files.Files().at("progs.dat") != input) Broken("solvi", "the image unchanged", run);
   if (run.exitCode == 0) {
@@ -93,25 +83,25 @@ void FuzzSolvi(std::string_view input) {
 void FuzzRoundTrip(std::string_view input) {
   platform::MemoryFileSystem sources;
   for (const auto& [name, text] : SourcesFromInput(input)) sources.AddFile(name, text);
-  Run compiled = RunInMemory(treva::RunTreva, sources);
+  RunResult compiled = RunInMemory(treva::RunTreva, sources);
   CheckRun("treva", compiled, sources);
   if (compiled.exitCode != 0) return;
 
   platform::MemoryFileSystem first;
   first.AddFile("progs.dat", sources.Files().at("progs.dat"));
-  Run decompiled = RunInMemory(solvi::RunSolvi, first);
+  RunResult decompiled = RunInMemory(solvi::RunSolvi, first);
   CheckRun("solvi", decompiled, first);
   if (decompiled.exitCode != 0) Broken("solvi", "an image that treva wrote decompiles", decompiled);
 
   platform::MemoryFileSystem again;
   for (const auto& [name, text] : Decompiled(first)) again.AddFile(name, text);
-  Run recompiled = RunInMemory(treva::RunTreva, again);
+  RunResult recompiled = RunInMemory(treva::RunTreva, again);
   CheckRun("treva", recompiled, again);
   if (recompiled.exitCode != 0) return;  // the known differences of decompiled sources
 
   platform::MemoryFileSystem second;
   second.AddFile("progs.dat", again.Files().at("progs.dat"));
-  Run redecompiled = RunInMemory(solvi::RunSolvi, second);
+  RunResult redecompiled = RunInMemory(solvi::RunSolvi, second);
   CheckRun("solvi", redecompiled, second);
   if (redecompiled.exitCode != 0)
     Broken("solvi", "an image compiled from decompiled sources decompiles", redecompiled);
@@ -122,18 +112,18 @@ void FuzzRoundTrip(std::string_view input) {
 void FuzzLenti(std::string_view input) {
   platform::MemoryFileSystem files;
   files.AddFile("a.dat", input);
-  const Program lenti = lenti::RunLenti;
+  const testing_platform::Program lenti = lenti::RunLenti;
   bool loaded = false;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"a.dat"},
         {"--globals", "--fields", "--functions", "--code", "a.dat"},
         {"--json", "a.dat"}}) {
-    Run run = RunInMemory(lenti, files, args);
+    RunResult run = RunInMemory(lenti, files, args);
     CheckRun("lenti", run, files);
     loaded = run.exitCode == 0;
     if (!loaded && run.errors.empty()) Broken("lenti", "a message after exit 1", run);
   }
-  Run compared = RunInMemory(lenti, files, {"--compare", "a.dat", "a.dat"});
+  RunResult compared = RunInMemory(lenti, files, {"--compare", "a.dat", "a.dat"});
   if (compared.exitCode != (loaded ? 0 : 2))
     Broken("lenti", "an image is the same program as itself, or refused", compared);
   if (files.Files().size() != 1) Broken("lenti", "no file written", compared);

@@ -5,35 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/environment.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace fuzzing {
 
-// A whole program: arguments (program name excluded) and environment in, exit code out.
-using Program = std::function<int(const std::vector<std::string>&, platform::Environment&)>;
-
-struct Run {
-  int exitCode = -1;
-  std::string output;  // the console
-  std::string errors;  // standard error
-};
-
-// Runs a program in process on the files.
-Run RunInMemory(const Program& program, platform::MemoryFileSystem& files,
-                const std::vector<std::string>& args = {});
+using testing_platform::RunResult;
 
 // Stops the process with the program's name, the promise broken and the run's output.
-[[noreturn]] void Broken(std::string_view program, std::string_view promise, const Run& run);
+[[noreturn]] void Broken(std::string_view program, std::string_view promise, const RunResult& run);
 
 // The promises of every run: exit code 0 or 1 and no temporary file left behind.
-void CheckRun(std::string_view program, const Run& run, const platform::MemoryFileSystem& files);
+void CheckRun(std::string_view program, const RunResult& run,
+              const platform::MemoryFileSystem& files);
 
 // The sources that one fuzzer input stands for: the input is cut at each zero byte, and
 // the pieces become a.qc, b.qc, ... (at most 8; the last piece keeps the rest).

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "image/value_type.h"
-#include "platform/memory_file_system.h"
 #include "tests/compiler/compilation_snippet.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace treva_test {
 namespace {
-
-constexpr std::string_view kSystem =
-    "CODESYS 1;\nVAR sysv : REAL;\nFUNCTION start;\nOBJDATA sysf : REAL;\n"
-    "VOID FUNCTION start(); { }\n";
 
 std::string FirstErrorLine(const testing_support::RunResult& run) {
   size_t start = run.output.find(" --- Erreur");
@@ -40,14 +36,14 @@ TEST(CompilationPassTest, CodesysNumberIsRoundedHalfToEven) {
                                          {"-2000000000", -2000000000}}) {
     SCOPED_TRACE(c.number);
     CompiledSnippet snippet = CompileProgram("CODESYS " + c.number + ";\n" +
-                                             std::string(kSystem.substr(kSystem.find('\n') + 1)));
+                                             std::string(kPrelude.substr(kPrelude.find('\n') + 1)));
     ASSERT_TRUE(snippet.Succeeded()) << snippet.run.output;
     EXPECT_EQ(snippet.image.header.codesysNumber, c.rounded);
   }
 }
 
 TEST(CompilationPassTest, NumbersBeyondThirtyTwoBitsAreRefused) {
-  const std::string rest(kSystem.substr(kSystem.find('\n') + 1));
+  const std::string rest(kPrelude.substr(kPrelude.find('\n') + 1));
   // 2147483647 reads as the float 2^31, one beyond the largest int32.
   for (const std::string number : {"2147483647", "3000000000", "-3000000000"}) {
     SCOPED_TRACE(number);
@@ -59,7 +55,7 @@ TEST(CompilationPassTest, NumbersBeyondThirtyTwoBitsAreRefused) {
         << snippet.run.output;
 
     std::string external = "REAL FUNCTION e(arg); EXTERNAL " + number + ";";
-    snippet = CompileProgram(std::string(kSystem) + external + "\n");
+    snippet = CompileProgram(std::string(kPrelude) + external + "\n");
     EXPECT_EQ(snippet.run.exitCode, 1);
     EXPECT_TRUE(EndsWith(snippet.run.output,
                          ErrorReport(6, "Valeur hors limites", external, external.size() - 1)))
@@ -77,34 +73,34 @@ TEST(CompilationPassTest, TopLevelErrors) {
       {"CODESYS 1;\nVAR sysv : REAL;\nFUNCTION start;\nother;\nOBJDATA sysf : REAL;\n"
        "VOID FUNCTION start(); { }\n",
        " --- Erreur à la ligne 4 : Fonction non définie"},
-      {std::string(kSystem) + "VOID FUNCTION f(); { };\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(); { };\n",
        " --- Erreur à la ligne 6 : Symbole inattendu"},
-      {std::string(kSystem) + "}\n", " --- Erreur à la ligne 6 : Symbole inattendu"},
-      {std::string(kSystem) + "REAL ;\n", " --- Erreur à la ligne 6 : \"func\" attendu"},
-      {std::string(kSystem) + "REAL FUNCTION e(a : REAL); EXTERNAL -1;\n",
+      {std::string(kPrelude) + "}\n", " --- Erreur à la ligne 6 : Symbole inattendu"},
+      {std::string(kPrelude) + "REAL ;\n", " --- Erreur à la ligne 6 : \"func\" attendu"},
+      {std::string(kPrelude) + "REAL FUNCTION e(a : REAL); EXTERNAL -1;\n",
        " --- Erreur à la ligne 6 : \"arg\" ou \"vect\" attendu"},
-      {std::string(kSystem) + "REAL FUNCTION e(arg); { }\n",
+      {std::string(kPrelude) + "REAL FUNCTION e(arg); { }\n",
        " --- Erreur à la ligne 6 : Symbole inattendu"},
-      {std::string(kSystem) + "REAL FUNCTION e(a : REAL; ; b : REAL); { }\n",
+      {std::string(kPrelude) + "REAL FUNCTION e(a : REAL; ; b : REAL); { }\n",
        " --- Erreur à la ligne 6 : Nom de paramètre attendu"},
       // A second definition whose body or parameter list never closes.
-      {std::string(kSystem) + "VOID FUNCTION f(); { }\nVOID FUNCTION f(); { { }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(); { }\nVOID FUNCTION f(); { { }\n",
        " --- Erreur à la ligne 0 : Fin de fichier inattendue"},
-      {std::string(kSystem) + "VOID FUNCTION f(); { }\nVOID FUNCTION f(a : REAL; { }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(); { }\nVOID FUNCTION f(a : REAL; { }\n",
        " --- Erreur à la ligne 0 : Fin de fichier inattendue"},
       // A local may not take the name of a parameter, a vector parameter's component
       // included, and a local VAR group may not be empty.
-      {std::string(kSystem) + "VOID FUNCTION f(p : REAL); VAR p : REAL; { }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(p : REAL); VAR p : REAL; { }\n",
        " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
-      {std::string(kSystem) + "VOID FUNCTION f(v : VECTOR); VAR V_Y : REAL; { }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(v : VECTOR); VAR V_Y : REAL; { }\n",
        " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
-      {std::string(kSystem) + "VOID FUNCTION f(); VAR { }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(); VAR { }\n",
        " --- Erreur à la ligne 6 : Nom de variable déjà utilisé"},
       // Locals are gone after their function.
-      {std::string(kSystem) + "VOID FUNCTION f(p : REAL); VAR l : REAL; { }\n"
-                              "VOID FUNCTION g(); { l = 1; }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(p : REAL); VAR l : REAL; { }\n"
+                               "VOID FUNCTION g(); { l = 1; }\n",
        " --- Erreur à la ligne 7 : Erreur dans l'expression"},
-      {std::string(kSystem) + "VOID FUNCTION f(p : REAL); { }\nVOID FUNCTION g(); { p = 1; }\n",
+      {std::string(kPrelude) + "VOID FUNCTION f(p : REAL); { }\nVOID FUNCTION g(); { p = 1; }\n",
        " --- Erreur à la ligne 7 : Erreur dans l'expression"},
   };
   for (const Case& c : cases) {
@@ -125,7 +121,7 @@ TEST(CompilationPassTest, EmptyTopLevelGroupsDeclareNothing) {
 
 TEST(CompilationPassTest, FunctionRecordOfAFunctionWithABody) {
   platform::MemoryFileSystem files;
-  files.AddFile("!SYS.QC", std::string(kSystem));
+  files.AddFile("!SYS.QC", std::string(kPrelude));
   files.AddFile("B.QC",
                 "REAL FUNCTION twice(p : REAL; q : VECTOR);\n"
                 "VAR l : REAL;\nVAR m : VECTOR; n : OBJECT;\n"
@@ -187,7 +183,7 @@ TEST(CompilationPassTest, FunctionRecordOfAFunctionWithABody) {
 
 TEST(CompilationPassTest, FunctionRecordOfAnExternalFunction) {
   CompiledSnippet snippet = CompileProgram(
-      std::string(kSystem) +
+      std::string(kPrelude) +
       "REAL FUNCTION ext(arg; VECT); EXTERNAL -12;\n"
       "REAL FUNCTION half(Arg); EXTERNAL -2.5;\nVOID FUNCTION after(p : REAL); { }\n");
   ASSERT_TRUE(snippet.Succeeded()) << snippet.run.output;
@@ -205,7 +201,7 @@ TEST(CompilationPassTest, FunctionRecordOfAnExternalFunction) {
 }
 
 TEST(CompilationPassTest, ASecondDefinitionIsSkippedWhole) {
-  const std::string first = std::string(kSystem) + "REAL FUNCTION f(p : REAL); { RETURN p; }\n";
+  const std::string first = std::string(kPrelude) + "REAL FUNCTION f(p : REAL); { RETURN p; }\n";
   const std::string second =
       "REAL FUNCTION f(q : REAL; r : VECTOR);\nVAR l : REAL;\n"
       "{ IF (q) { RETURN q + 1; } { } }\n";
@@ -231,7 +227,7 @@ TEST(CompilationPassTest, ASecondDefinitionAfterAnExternalOneIsSkippedWhole) {
   for (const Case& c : std::vector<Case>{{"0", 0}, {"-0.4", 0}, {"-2147483648", INT32_MIN}}) {
     SCOPED_TRACE(c.number);
     const std::string first =
-        std::string(kSystem) + "REAL FUNCTION f(arg); EXTERNAL " + c.number + ";\n";
+        std::string(kPrelude) + "REAL FUNCTION f(arg); EXTERNAL " + c.number + ";\n";
     CompiledSnippet alone = CompileProgram(first);
     CompiledSnippet both = CompileProgram(first + "REAL FUNCTION f(p : REAL); { RETURN p; }\n");
     ASSERT_TRUE(alone.Succeeded()) << alone.run.output;
@@ -246,7 +242,7 @@ TEST(CompilationPassTest, ASecondDefinitionAfterAnExternalOneIsSkippedWhole) {
 
 TEST(CompilationPassTest, ParametersHideGlobalsInsideTheirFunctionOnly) {
   CompiledSnippet snippet =
-      CompileProgram(std::string(kSystem) +
+      CompileProgram(std::string(kPrelude) +
                      "VAR a : REAL; rf : REAL;\n"
                      "VOID FUNCTION hide(a : VECTOR; rf : REAL; a : REAL); { a_y = rf; a = 1; }\n"
                      "VOID FUNCTION after(); { a = 2; }\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/compiler/treva_test_support.h"
+#include "tests/support/sample_sources.h"
 
 namespace treva_test {
 
@@ -32,16 +33,15 @@ inline constexpr std::string_view kSnippetPrelude =
 
 // The number of source lines of kSnippetPrelude: the snippet's function header is on the
 // next line, and its body on the one after.
-inline constexpr int kSnippetPreludeLines = 14;
+inline constexpr int kSnippetPreludeLines = testing_support::LineCount(kSnippetPrelude);
 
 struct CompiledSnippet {
   testing_support::RunResult run;
   DecodedImage image;  // empty when the run failed
 
   bool Succeeded() const { return run.exitCode == 0; }
-  // The statements of the named function up to its EndFunction (excluded), each as
-  // "Op(a, b, c)", separated by ", ". Named slots print their name, constants their
-  // value, slots without a definition as t1, t2, ... in slot order, jump distances signed.
+  // The statements of the named function up to its EndFunction (excluded), as
+  // testing_support::RenderFunction writes them, separated by ", ".
   std::string Render(std::string_view function = "test") const;
   // The function's record.
   image::FunctionRecord Function(std::string_view name) const;

@@ -33,7 +33,7 @@ class DeclarationPassTest : public ::testing::Test {
   CompilerContext& Declare(std::string_view source) {
     files_.AddFile("a.qc", source);
     context_ =
-        std::make_unique<CompilerContext>(files_, console_, std::vector<std::string>{"a.qc"});
+        std::make_unique<CompilerContext>(files_, run_.Console(), std::vector<std::string>{"a.qc"});
     treva::DeclarationPass(*context_);
     return *context_;
   }
@@ -62,8 +62,7 @@ class DeclarationPassTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_{out_, false};
+  testing_platform::MemoryEnvironment run_{files_};
   std::unique_ptr<CompilerContext> context_;
 };
 
@@ -419,7 +418,7 @@ class LocalDeclarationTest : public DeclarationPassTest {
   // then reads those local groups as the second pass does.
   FunctionSymbol& DeclareLocals(std::string_view locals) {
     files_.AddFile("b.qc", "VOID FUNCTION loc();\n" + std::string(locals) + "\n{ }\n");
-    context_ = std::make_unique<CompilerContext>(files_, console_,
+    context_ = std::make_unique<CompilerContext>(files_, run_.Console(),
                                                  std::vector<std::string>{"a.qc", "b.qc"});
     treva::DeclarationPass(*context_);
     FunctionSymbol& function = Function("loc");

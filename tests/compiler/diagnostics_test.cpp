@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "tests/compiler/treva_test_support.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler/treva.h"
-#include "platform/environment.h"
-#include "platform/memory_file_system.h"
 #include "tests/compiler/treva_test_support.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/usage_arguments.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace {
 
@@ -27,27 +27,24 @@ using treva_test::kPrelude;
 constexpr char kUsageLine[] = "Syntaxe :  TREVA <chemin d'accès\\progs.dat>\n";
 constexpr char kWriteError[] = "Erreur d'écriture ! Nom de fichier invalide ou disque plein\n";
 
-TEST(TrevaDriver, UsageLineForOptionLikeFirstArguments) {
-  for (const char* argument : {"-", "-h", "?", "?x", "/?", "/h"}) {
+// The usage line exits with 1 and writes nothing; any other first argument names the image.
+TEST(TrevaDriver, FirstArgumentAsksForTheUsageLineOrNamesTheImage) {
+  for (const testing_support::UsageCase& c : testing_support::kUsageCases) {
+    const std::string argument = c.argument;
     platform::MemoryFileSystem files;
     files.AddFile("a.qc", kPrelude);
     auto run = RunTrevaIn(files, {argument, "more"});
-    EXPECT_EQ(run.exitCode, 1) << argument;
-    EXPECT_EQ(run.output, kUsageLine) << argument;
-    EXPECT_FALSE(files.Exists("progs.dat")) << argument;
-  }
-}
-
-TEST(TrevaDriver, OtherFirstArgumentsNameTheImage) {
-  for (const char* argument : {"out.dat", "/images/game/progs.dat", "//x"}) {
-    platform::MemoryFileSystem files;
-    files.AddFile("a.qc", kPrelude);
-    auto run = RunTrevaIn(files, {argument, "ignored"});
-    EXPECT_EQ(run.exitCode, 0) << argument << run.output;
-    EXPECT_TRUE(files.Exists(argument)) << argument;
-    EXPECT_FALSE(files.Exists("progs.dat")) << argument;
-    EXPECT_NE(run.output.find(std::string("Ecriture du fichier ") + argument + " :\n"),
-              std::string::npos);
+    if (c.usage) {
+      EXPECT_EQ(run.exitCode, 1) << argument;
+      EXPECT_EQ(run.output, kUsageLine) << argument;
+      EXPECT_FALSE(files.Exists("progs.dat")) << argument;
+    } else {
+      EXPECT_EQ(files.Exists("progs.dat"), argument == "progs.dat") << argument;
+      EXPECT_EQ(run.exitCode, 0) << argument << run.output;
+      EXPECT_TRUE(files.Exists(argument)) << argument;
+      EXPECT_NE(run.output.find("Ecriture du fichier " + argument + " :\n"), std::string::npos)
+          << argument;
+    }
   }
 }
 
@@ -259,13 +256,7 @@ class DiskRun : public ::testing::Test {
   }
   testing_support::RunResult Run(const std::vector<std::string>& args) {
     platform::DiskFileSystem files;
-    std::ostringstream out;
-    platform::Console console(out, false);
-    platform::Environment environment{files, console, [] { return size_t{0}; }};
-    testing_support::RunResult result;
-    result.exitCode = treva::RunTreva(args, environment);
-    result.output = out.str();
-    return result;
+    return testing_platform::RunInMemory(treva::RunTreva, files, args);
   }
   // Names in the directory other than the source.
   std::vector<std::string> OtherEntries() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ using treva_test::EndsWith;
 // A context with only its start-up contents, written directly.
 class ImageWriterTest : public ::testing::Test {
  protected:
-  ImageWriterTest() : context_(files_, console_, {}) {}
+  ImageWriterTest() : context_(files_, run_.Console(), {}) {}
 
   // Adds a defined function with its PFunc slot; its firstStatement tells it apart.
   FunctionSymbol& AddFunction(const std::string& name, int32_t firstStatement) {
@@ -38,9 +37,9 @@ class ImageWriterTest : public ::testing::Test {
   void SetStringBlockSize(size_t size) { context_.program.strings.resize(size, 'x'); }
 
   std::string Write(const std::string& path = "progs.dat") {
-    out_.str("");
+    run_.ClearOutput();
     EXPECT_TRUE(treva::WriteImage(context_, path));
-    return out_.str();
+    return run_.Output();
   }
   // The report line of a block.
   std::string Line(const std::string& report, const std::string& start) {
@@ -51,8 +50,7 @@ class ImageWriterTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_{out_, false};
+  testing_platform::MemoryEnvironment run_{files_};
   CompilerContext context_;
 };
 
@@ -178,9 +176,9 @@ TEST_F(ImageWriterTest, FailedWriteReportsAndKeepsTheEarlierFile) {
   files_.AddFile("out/progs.dat", "EARLIER");
   files_.FailWritesTo("out/progs.dat");
   SetStringBlockSize(5000);
-  out_.str("");
+  run_.ClearOutput();
   EXPECT_FALSE(treva::WriteImage(context_, "out/progs.dat"));
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(run_.Output(),
             "Ecriture du fichier out/progs.dat :\n"
             "Bloc 5 :    4 ko\n"
             "Bloc 1 :    0 ko\n"

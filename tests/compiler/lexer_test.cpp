@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compiler/compiler_context.h"
-#include "platform/console.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class LexerTest : public ::testing::Test {
       names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    context_ = std::make_unique<CompilerContext>(files_, console_, names);
+    context_ = std::make_unique<CompilerContext>(files_, run_.Console(), names);
     for (const char* name : {"a", "b", "x", "o"})
       context_->globalTable.Insert(
           std::make_unique<treva::VariableSymbol>(name, image::ValueType::Real));
@@ -106,8 +106,7 @@ class LexerTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_{out_, false};
+  testing_platform::MemoryEnvironment run_{files_};
   std::unique_ptr<CompilerContext> context_;
 };
 
@@ -195,7 +194,7 @@ TEST_F(LexerTest, FilesFormOneStreamAndTheEndRepeats) {
   EXPECT_EQ(seen[1].file, "b.qc");
   EXPECT_EQ(seen[3].file, "c.qc");
   // Each file's name was shown once, when its first token was needed.
-  EXPECT_EQ(out_.str(), "\r        a.qc\r        b.qc\r        c.qc");
+  EXPECT_EQ(run_.Output(), "\r        a.qc\r        b.qc\r        c.qc");
 }
 
 TEST_F(LexerTest, ResetStartsTheStreamAgain) {
@@ -358,7 +357,7 @@ TEST_F(LexerTest, FilesWithoutTokensCannotBeRead) {
 TEST_F(LexerTest, AFileThatCannotBeOpenedIsReportedOnLineOne) {
   files_.AddDirectory("old.qc");
   context_ =
-      std::make_unique<CompilerContext>(files_, console_, std::vector<std::string>{"old.qc"});
+      std::make_unique<CompilerContext>(files_, run_.Console(), std::vector<std::string>{"old.qc"});
   try {
     context_->lexer.Reset();
     FAIL();
@@ -373,8 +372,8 @@ TEST_F(LexerTest, AFileThatCannotBeOpenedIsReportedOnLineOne) {
 TEST_F(LexerTest, AFileThatCannotBeOpenedAfterAnotherShowsTheLastLineRead) {
   files_.AddFile("a.qc", "a\nb  ");
   files_.AddDirectory("b.qc");
-  context_ =
-      std::make_unique<CompilerContext>(files_, console_, std::vector<std::string>{"a.qc", "b.qc"});
+  context_ = std::make_unique<CompilerContext>(files_, run_.Console(),
+                                               std::vector<std::string>{"a.qc", "b.qc"});
   context_->lexer.Reset();
   context_->lexer.Expect(TokenCode::TokNone);
   try {

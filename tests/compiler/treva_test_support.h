@@ -9,8 +9,8 @@
 
 #include "image/program_image.h"
 #include "image/records.h"
-#include "platform/memory_file_system.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace treva_test {
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,9 @@
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
-#include "platform/environment.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace solvi {
 namespace {
@@ -75,7 +74,7 @@ class DefinitionFilesTest : public ::testing::Test {
   void Load(const std::string& bytes) {
     files_.AddFile("progs.dat", bytes);
     LoadImageFile(context_, "progs.dat");
-    out_.str("");
+    run_.ClearOutput();
   }
 
   void WriteAll() {
@@ -90,10 +89,8 @@ class DefinitionFilesTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_{out_, false};
-  platform::Environment environment_{files_, console_, [] { return size_t{0}; }};
-  SolviContext context_{environment_};
+  testing_platform::MemoryEnvironment run_{files_};
+  SolviContext context_{run_.Get()};
 };
 
 // An image laid out as the compiler lays one out: system globals, system functions, the
@@ -163,7 +160,7 @@ TEST_F(DefinitionFilesTest, TwoMarkers) {
   context_.defIndex[local]->flags = kDeclaredMark;
 
   WriteAll();
-  EXPECT_EQ(out_.str(), kConsoleLines);
+  EXPECT_EQ(run_.Output(), kConsoleLines);
   // A PFunc system global that is no function's own slot, and a Void one, are variables.
   EXPECT_EQ(File("!DATASYS.QC"), Lines({"CodeSys 42;",
                                         "",
@@ -238,7 +235,7 @@ TEST_F(DefinitionFilesTest, NoMarker) {
 TEST_F(DefinitionFilesTest, HeaderOnlyImage) {
   Load(std::string(60, '\0'));
   WriteAll();
-  EXPECT_EQ(out_.str(), kConsoleLines);
+  EXPECT_EQ(run_.Output(), kConsoleLines);
   EXPECT_EQ(File("!DATASYS.QC"),
             Lines({"CodeSys 0;", "", "Var  // Variables systèmes", "", "",
                    "Function  // Fonctions systèmes", "", "", "Objdata  // Champs systèmes", ""}));

@@ -599,12 +599,12 @@ TEST_F(FunctionImageTest, ProgressLineIsRewrittenEveryTenFunctions) {
     Function("f" + std::to_string(i));
     End();
   }
-  heapReading = 1000;
+  run.heapReading = 1000;
   files.AddFile("progs.dat", builder.Build());
   LoadImageFile(context, "progs.dat");
   context.heapBytesInUse = [this] {
-    size_t reading = heapReading;
-    heapReading += 5000;  // the second reading is 5000 bytes more
+    size_t reading = run.heapReading;
+    run.heapReading += 5000;  // the second reading is 5000 bytes more
     return reading;
   };
   DecompileAll(context);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,9 @@
 #include "image/opcode.h"
 #include "image/records.h"
 #include "image/value_type.h"
-#include "platform/environment.h"
-#include "platform/memory_file_system.h"
 #include "tests/support/image_builder.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace solvi::testing_fixture {
 
@@ -132,19 +131,16 @@ class FunctionImage {
     return std::vector<std::string>(lines.begin() + 1, lines.end() - 2);
   }
 
-  std::string Console() const { return out.str(); }
+  std::string Console() const { return run.Output(); }
   int32_t ResultType(int n) const {
     return context.functionList.at(static_cast<size_t>(n)).resultType;
   }
 
   testing_support::ImageBuilder builder;
   std::vector<uint16_t> functionSlots{0};
-  size_t heapReading = 0;
   platform::MemoryFileSystem files;
-  std::ostringstream out;
-  platform::Console console{out, false};
-  platform::Environment environment{files, console, [this] { return heapReading; }};
-  SolviContext context{environment};
+  testing_platform::MemoryEnvironment run{files};
+  SolviContext context{run.Get()};
 };
 
 class FunctionImageTest : public ::testing::Test, public FunctionImage {};

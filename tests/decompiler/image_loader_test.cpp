@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
-#include "platform/environment.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/usage_arguments.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace {
 
@@ -26,14 +26,12 @@ struct LoadedImage {
     try {
       solvi::LoadImageFile(context, "progs.dat");
     } catch (const solvi::SolviError& error) {
-      code = solvi::ReportStop(console, error);
+      code = solvi::ReportStop(run.Console(), error);
     }
   }
   platform::MemoryFileSystem files;
-  std::ostringstream out;
-  platform::Console console{out, false};
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
-  solvi::SolviContext context{environment};
+  testing_platform::MemoryEnvironment run{files};
+  solvi::SolviContext context{run.Get()};
   int code = -1;
 };
 
@@ -45,31 +43,23 @@ class LoaderTest : public ::testing::Test {
     try {
       solvi::LoadImageFile(context, path);
     } catch (const solvi::SolviError& error) {
-      return solvi::ReportStop(console, error);
+      return solvi::ReportStop(run.Console(), error);
     }
     return -1;
   }
-  std::string Output() const { return out.str(); }
+  std::string Output() const { return run.Output(); }
   const solvi::DefNode* NodeAt(uint16_t slot) const {
     return dynamic_cast<const solvi::DefNode*>(context.defIndex.at(slot));
   }
 
   platform::MemoryFileSystem files;
-  std::ostringstream out;
-  platform::Console console{out, false};
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
-  solvi::SolviContext context{environment};
+  testing_platform::MemoryEnvironment run{files};
+  solvi::SolviContext context{run.Get()};
 };
 
 // The command line is read by the run before the loader: the usage line, or the image path.
 TEST(SolviCommandLine, UsageRequests) {
-  struct Case {
-    const char* argument;
-    bool usage;
-  };
-  const Case cases[] = {{"-h", true}, {"-", true},           {"?", true},    {"/?", true},
-                        {"/h", true}, {"/tmp/x.dat", false}, {"x-y", false}, {"progs?.dat", false}};
-  for (const Case& c : cases) {
+  for (const testing_support::UsageCase& c : testing_support::kUsageCases) {
     platform::MemoryFileSystem files;
     const testing_support::RunResult run = testing_support::RunSolviIn(files, {c.argument});
     if (c.usage) {
@@ -240,12 +230,12 @@ TEST_F(LoaderTest, NameOffsetsOutsideTheStringBlockAreRefused) {
     builder.functions.push_back(image::FunctionRecord{1, 0, 0, 0, c.functionName, c.sourceFile});
     LoadedImage loaded(builder.Build());
     const int code = loaded.code;
-    const std::ostringstream& caseOut = loaded.out;
+    const std::string caseOut = loaded.run.Output();
     if (c.message == nullptr) {
-      EXPECT_EQ(code, -1) << c.name << ": " << caseOut.str();
+      EXPECT_EQ(code, -1) << c.name << ": " << caseOut;
     } else {
       EXPECT_EQ(code, 1) << c.name;
-      EXPECT_EQ(caseOut.str(), std::string(c.message) + " hors du bloc des chaînes\n") << c.name;
+      EXPECT_EQ(caseOut, std::string(c.message) + " hors du bloc des chaînes\n") << c.name;
     }
   }
 }
@@ -288,10 +278,10 @@ TEST_F(LoaderTest, MalformedBlocksAreRefusedCleanly) {
     image::EncodeHeader(header, raw);
     LoadedImage loaded(bytes);
     const int code = loaded.code;
-    const std::ostringstream& caseOut = loaded.out;
+    const std::string caseOut = loaded.run.Output();
     EXPECT_EQ(code, 1) << c.name;
-    EXPECT_EQ(caseOut.str().rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
-        << c.name << ": " << caseOut.str();
+    EXPECT_EQ(caseOut.rfind("Image invalide : bloc " + std::to_string(c.block), 0), 0u)
+        << c.name << ": " << caseOut;
   }
 }
 

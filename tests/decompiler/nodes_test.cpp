@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
-#include "platform/environment.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace solvi {
 namespace {
@@ -36,10 +35,7 @@ constexpr int kOr = 32;
 // make nodes and to read what was printed.
 class NodesTest : public ::testing::Test {
  protected:
-  NodesTest()
-      : console_(out_, false),
-        environment_{files_, console_, [] { return size_t{0}; }},
-        context_(environment_) {
+  NodesTest() : context_(run_.Get()) {
     context_.stringBlock = std::string("\0\0IMMEDIATE\0", 12);
     context_.globalValues.assign(28, 0);
   }
@@ -128,9 +124,7 @@ class NodesTest : public ::testing::Test {
   static uint32_t Bits(float value) { return image::FloatBits(value); }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_;
-  platform::Environment environment_;
+  testing_platform::MemoryEnvironment run_{files_};
   SolviContext context_;
 };
 
@@ -186,7 +180,7 @@ TEST_F(NodesTest, ParenthesesFollowPrecedenceAndGrouping) {
       {Return(nullptr), "exit"},
   };
   for (const Case& c : cases) EXPECT_EQ(Printed(c.tree), c.text);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(run_.Output(), "");
 }
 
 TEST_F(NodesTest, PrecedenceOfEachKind) {
@@ -267,7 +261,7 @@ TEST_F(NodesTest, LongNamesArePrintedAndDeclaredWhole) {
   // A name that begins with "IMMEDIATE" is not the constant's name.
   DefNode* immediateLike = Def("IMMEDIATE" + std::string(60, '_'));
   EXPECT_EQ(Printed(immediateLike), "IMMEDIATE" + std::string(60, '_'));
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(run_.Output(), "");
 }
 
 TEST_F(NodesTest, DeclareWritesNameAndTypeAndMarksTheNode) {
@@ -301,14 +295,15 @@ TEST_F(NodesTest, DeclareOnAnotherKindStopsTheRun) {
   DefNode* a = Def("a");
   ExprNode* nodes[] = {Bin(a, kAdd, a), Not(a), Call(a, {}), Return(a), Open(a), Close()};
   for (ExprNode* node : nodes) {
-    out_.str("");
+    run_.ClearOutput();
     try {
       node->Declare(context_);
       ADD_FAILURE() << "Declare returned";
     } catch (const SolviError& error) {
-      EXPECT_EQ(ReportStop(console_, error), 1);
+      EXPECT_EQ(ReportStop(run_.Console(), error), 1);
     }
-    EXPECT_EQ(out_.str(), "Erreur interne : déclaration d'un élément qui n'est pas une variable\n");
+    EXPECT_EQ(run_.Output(),
+              "Erreur interne : déclaration d'un élément qui n'est pas une variable\n");
   }
 }
 

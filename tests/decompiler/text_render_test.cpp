@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,9 @@
 #include "decompiler/solvi_context.h"
 #include "image/real_literal.h"
 #include "image/records.h"
-#include "platform/environment.h"
-#include "platform/memory_file_system.h"
+#include "tests/support/random.h"
+#include "tests/testing_platform/memory_file_system.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace solvi {
 namespace {
@@ -32,10 +31,7 @@ size_t CountOf(const std::string& text, std::string_view part) {
 // A context whose string block is given by the test.
 class TextRenderTest : public ::testing::Test {
  protected:
-  TextRenderTest()
-      : console_(out_, false),
-        environment_{files_, console_, [] { return size_t{0}; }},
-        context_(environment_) {
+  TextRenderTest() : context_(run_.Get()) {
     context_.stringBlock = std::string("\0\0IMMEDIATE\0", 12);
   }
 
@@ -47,7 +43,7 @@ class TextRenderTest : public ::testing::Test {
     return offset;
   }
 
-  std::string Console() const { return out_.str(); }
+  std::string Console() const { return run_.Output(); }
 
   std::string Literal(int32_t offset) {
     context_.outFile.clear();
@@ -56,9 +52,7 @@ class TextRenderTest : public ::testing::Test {
   }
 
   platform::MemoryFileSystem files_;
-  std::ostringstream out_;
-  platform::Console console_;
-  platform::Environment environment_;
+  testing_platform::MemoryEnvironment run_{files_};
   SolviContext context_;
 };
 
@@ -144,16 +138,16 @@ TEST(FormatRealTest, LiteralsComeBackAsTextsThatReadBack) {
 // Every float that a literal gives comes back as a text that reads back as that float, and
 // the work per float stays small.
 TEST(FormatRealTest, EveryFloatOfALiteralReadsBack) {
-  std::mt19937 random(7);
+  testing_support::Random random(7);
   std::vector<float> values;
   for (int i = 0; i < 3000; ++i) {
     // A literal of 1 to 14 whole digits and 0 to 12 decimals, either sign.
-    std::string literal = (random() % 2 != 0) ? "-" : "";
-    const int whole = 1 + static_cast<int>(random() % 14);
-    for (int d = 0; d < whole; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
-    const int decimals = static_cast<int>(random() % 13);
+    std::string literal = random.Below(2) != 0 ? "-" : "";
+    const int whole = 1 + random.Below(14);
+    for (int d = 0; d < whole; ++d) literal.push_back(static_cast<char>('0' + random.Below(10)));
+    const int decimals = random.Below(13);
     if (decimals > 0) literal.push_back('.');
-    for (int d = 0; d < decimals; ++d) literal.push_back(static_cast<char>('0' + random() % 10));
+    for (int d = 0; d < decimals; ++d) literal.push_back(static_cast<char>('0' + random.Below(10)));
     values.push_back(image::ReadRealText(literal));
   }
   // Small ones, down to the smallest float, as a literal with enough decimals gives them.
@@ -220,7 +214,7 @@ TEST_F(TextRenderTest, OffsetsOutsideTheBlockStopTheRun) {
     const std::string message = "Image invalide : texte à la position " + std::to_string(offset) +
                                 " hors du bloc des chaînes\n";
     for (bool literal : {false, true}) {
-      out_.str("");
+      run_.ClearOutput();
       context_.outFile.clear();
       int code = -1;
       try {
@@ -229,7 +223,7 @@ TEST_F(TextRenderTest, OffsetsOutsideTheBlockStopTheRun) {
         else
           NameText(context_, offset);
       } catch (const SolviError& error) {
-        code = ReportStop(console_, error);
+        code = ReportStop(run_.Console(), error);
       }
       EXPECT_EQ(code, 1) << offset;
       EXPECT_EQ(Console(), message) << offset;
@@ -276,7 +270,7 @@ TEST_F(TextRenderTest, WriteLiteralCharacterClasses) {
       {"", "", 0},
   };
   for (const Case& c : cases) {
-    out_.str("");
+    run_.ClearOutput();
     EXPECT_EQ(Literal(Add(c.text)), c.written) << "text " << c.text;
     EXPECT_EQ(CountOf(Console(), kBadCharacter), c.messages) << "text " << c.text;
     EXPECT_EQ(CountOf(Console(), "\n"), c.messages) << "only the messages are written";

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/sample_sources.h"
+#include "tests/support/usage_arguments.h"
 
 namespace e2e {
 namespace {
@@ -16,12 +17,16 @@ const char* const kSolviUsage = "Syntaxe :  SOLVI <chemin d'acc\xc3\xa8s\\progs.
 
 const std::string kProgram = testing_support::SmallProgram("  x = x + 1;\n");
 
-// Arguments that ask for the usage line: a first character "-" or "?", or "/" followed by
-// exactly one character.
-const std::vector<std::string> kUsageArguments = {"-", "-h", "?", "/?", "/h", "-x.dat"};
+// The first arguments that ask for the usage line.
+std::vector<std::string> UsageArguments() {
+  std::vector<std::string> arguments;
+  for (const testing_support::UsageCase& c : testing_support::kUsageCases)
+    if (c.usage) arguments.push_back(c.argument);
+  return arguments;
+}
 
 TEST(CommandLine, TrevaUsageLineExitsWithOneWithoutReadingSources) {
-  for (const auto& argument : kUsageArguments) {
+  for (const auto& argument : UsageArguments()) {
     TempDir dir;
     WriteFiles(dir.path(), {{"a.qc", kProgram}});
     ProcessResult run = RunTreva({argument}, dir.path());
@@ -32,7 +37,7 @@ TEST(CommandLine, TrevaUsageLineExitsWithOneWithoutReadingSources) {
 }
 
 TEST(CommandLine, SolviUsageLineExitsWithZero) {
-  for (const auto& argument : kUsageArguments) {
+  for (const auto& argument : UsageArguments()) {
     TempDir dir;
     ProcessResult run = RunSolvi({argument}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << argument;

@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +13,9 @@
 #include <stdexcept>
 #include <variant>
 
-#include "image/opcode.h"
 #include "image/program_image.h"
 #include "image/records.h"
-#include "image/value_type.h"
+#include "tests/support/statement_renderer.h"
 
 namespace e2e {
 
@@ -147,91 +144,29 @@ class ImageView {
     if (offset < 0 || static_cast<size_t>(offset) >= strings.size()) return {};
     return std::string(strings.c_str() + offset);
   }
-  uint32_t Slot(int slot) const { return program_.globalValues.at(static_cast<size_t>(slot)); }
 
  private:
   image::ProgramImage program_;
 };
-
-std::string RealText(float value) {
-  if (std::nearbyint(value) == value && std::fabs(value) < 1e9f)
-    return std::to_string(static_cast<long long>(value));
-  char text[64];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  return text;
-}
-
-bool IsJumpOperand(uint16_t op, int operand) {
-  auto code = static_cast<image::Opcode>(op);
-  if (code == image::Opcode::Jump) return operand == 0;
-  if (code == image::Opcode::JumpIf || code == image::Opcode::JumpIfNot) return operand == 1;
-  return false;
-}
 
 }  // namespace
 
 std::string RenderStatements(const std::string& bytes) {
   ImageView view(bytes);
   const image::ProgramImage& program = view.program();
-  const int slotCount = static_cast<int>(program.globalValues.size());
-  std::vector<int> firstDef(program.globalValues.size(), -1);
-  const std::vector<image::DefRecord>& defs = program.globalDefs;
-  for (int i = 1; i < static_cast<int>(defs.size()); ++i) {
-    const auto& d = defs[static_cast<size_t>(i)];
-    if (d.slot < slotCount && firstDef[d.slot] < 0) firstDef[d.slot] = i;
-  }
-  auto constantText = [&](const image::DefRecord& d) -> std::string {
-    switch (static_cast<image::ValueType>(d.type)) {
-      case image::ValueType::Real:
-        return RealText(image::FloatFromBits(view.Slot(d.slot)));
-      case image::ValueType::Vector:
-        return "[" + RealText(image::FloatFromBits(view.Slot(d.slot))) + " " +
-               RealText(image::FloatFromBits(view.Slot(d.slot + 1))) + " " +
-               RealText(image::FloatFromBits(view.Slot(d.slot + 2))) + "]";
-      case image::ValueType::String:
-        return "\"" + view.Text(static_cast<int32_t>(view.Slot(d.slot))) + "\"";
-      default:
-        return "??";
-    }
-  };
-
-  std::ostringstream out;
+  std::string out;
   for (size_t f = 1; f < program.functions.size(); ++f) {
     const image::FunctionRecord& record = program.functions[f];
-    out << view.Text(record.nameOffset) << ":";
+    out += view.Text(record.nameOffset) + ":";
     if (record.firstStatement < 0) {
-      out << " external " << record.firstStatement << "\n";
+      out += " external " + std::to_string(record.firstStatement) + "\n";
       continue;
     }
-    out << "\n";
-    std::map<int, int> temporaries;
-    auto slotText = [&](uint16_t slot) -> std::string {
-      if (slot < image::kReservedSlotCount) return std::to_string(slot);
-      if (slot < slotCount && firstDef[slot] >= 0) {
-        const auto& d = defs[static_cast<size_t>(firstDef[slot])];
-        if (d.nameOffset == image::kImmediateOffset) return constantText(d);
-        return view.Text(d.nameOffset);
-      }
-      auto [it, added] = temporaries.emplace(slot, static_cast<int>(temporaries.size()) + 1);
-      return "t" + std::to_string(it->second);
-    };
-    for (size_t i = static_cast<size_t>(record.firstStatement); i < program.statements.size();
-         ++i) {
-      const image::StatementRecord& s = program.statements[i];
-      out << "  " << image::OpcodeName(s.op) << "(";
-      const uint16_t operands[3] = {s.a, s.b, s.c};
-      for (int k = 0; k < 3; ++k) {
-        if (k > 0) out << ", ";
-        if (IsJumpOperand(s.op, k))
-          out << static_cast<int16_t>(operands[k]);
-        else
-          out << slotText(operands[k]);
-      }
-      out << ")\n";
-      if (s.op == image::OpCode(image::Opcode::EndFunction)) break;
-    }
+    out += "\n";
+    for (const std::string& statement : testing_support::RenderFunction(program, f))
+      out += "  " + statement + "\n";
   }
-  return out.str();
+  return out;
 }
 
 namespace {

@@ -47,11 +47,9 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 // The statements of every function of an image, one function after the other:
-//   "name:" on a line, then one line per statement such as "  AddReal(x, t1, y)".
-// A slot prints as the name of its first definition; an anonymous constant as its value
-// (2, 0.5, "text", [0 0 1]); a slot without a definition as t1, t2, ... numbered in order of
-// first use within the function; the reserved slots 0 to 27 as their numbers; jump
-// distances as signed numbers. External functions print as "name: external -5".
+//   "name:" on a line, then one line per statement such as "  AddReal(x, t1, y)", as
+// testing_support::RenderFunction writes them. External functions print as
+// "name: external -5".
 std::string RenderStatements(const std::string& image);
 
 // One trip: sources -> image1 -> decompiled sources -> image2. `failure` names the step

@@ -10,7 +10,6 @@
 
 #include "platform/file_system.h"
 #include "tests/e2e/e2e_support.h"
-#include "tests/support/lenti_runner.h"
 #include "tests/support/program_generator.h"
 #include "tests/support/program_runner.h"
 
@@ -52,7 +51,7 @@ TEST(InspectorGenerated, RoundTripComparisonsAgreeWithTheStatements) {
     ASSERT_EQ(testing_support::RunTrevaIn(decompiled, {"b.dat"}).exitCode, 0) << seed;
     const std::string second = *decompiled.ReadFile("b.dat");
 
-    const testing_support::LentiResult run =
+    const testing_support::RunResult run =
         testing_support::RunLentiIn(decompiled, {"--compare", "a.dat", "b.dat"});
     ++total;
     const bool sameStatements = FunctionsOf(first) == FunctionsOf(second);

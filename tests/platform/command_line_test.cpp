@@ -5,34 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/usage_arguments.h"
+
 namespace {
 
 TEST(CommandLine, FirstArgumentAsksForTheUsageLine) {
-  struct Case {
-    std::vector<std::string> args;
-    bool usage;
-  };
-  const Case cases[] = {
-      {{}, false},
-      {{""}, false},
-      {{"-"}, true},
-      {{"-h"}, true},
-      {{"-x.dat"}, true},
-      {{"?"}, true},
-      {{"?.dat"}, true},
-      {{"/?"}, true},
-      {{"/h"}, true},
-      {{"/"}, false},            // one character: a path
-      {{"/tmp"}, false},         // longer: an absolute path
-      {{"a.dat", "-h"}, false},  // only the first argument counts
-      {{"progs.dat"}, false},
-      {{"x-"}, false},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "[" + arg + "]";
-    EXPECT_EQ(platform::AsksForUsage(c.args), c.usage) << shown;
-  }
+  for (const testing_support::UsageCase& c : testing_support::kUsageCases)
+    EXPECT_EQ(platform::AsksForUsage({c.argument}), c.usage) << c.argument;
+  // No argument, an empty one, and a usage-like argument after the first.
+  EXPECT_FALSE(platform::AsksForUsage({}));
+  EXPECT_FALSE(platform::AsksForUsage({""}));
+  EXPECT_FALSE(platform::AsksForUsage({"a.dat", "-h"}));
 }
 
 TEST(CommandLine, ImagePathIsTheFirstArgumentTakenWhole) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/memory_file_system.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/sample_sources.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST(FileFaults, SolviStopsCleanlyWhateverOperationFails) {
     const std::string message = "Erreur d'écriture du fichier ";
     const size_t at = run.output.rfind(message);
     ASSERT_NE(at, std::string::npos) << run.output;
-    const std::string name = run.output.substr(at + message.size(),
-                                               run.output.size() - at - message.size() - 1);
+    const std::string name =
+        run.output.substr(at + message.size(), run.output.size() - at - message.size() - 1);
     EXPECT_EQ(run.errors, "solvi: " + name + ": " + error.message() + "\n");
     // The files before it are new, it and the files after it are as they were.
     for (const auto& [file, content] : files.Files()) {

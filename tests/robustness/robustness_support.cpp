@@ -5,8 +5,8 @@
 
 #include "decompiler/image_loader.h"
 #include "decompiler/solvi_context.h"
-#include "tests/support/lenti_runner.h"
 #include "tests/support/program_runner.h"
+#include "tests/testing_platform/memory_run.h"
 
 namespace robustness {
 namespace {
@@ -111,10 +111,8 @@ namespace {
 bool LoaderAccepts(const std::string& image) {
   platform::MemoryFileSystem files;
   files.AddFile("progs.dat", image);
-  std::ostringstream out;
-  platform::Console console(out, false);
-  platform::Environment environment{files, console, [] { return size_t{0}; }};
-  solvi::SolviContext context(environment);
+  testing_platform::MemoryEnvironment environment(files);
+  solvi::SolviContext context(environment.Get());
   try {
     solvi::LoadImageFile(context, "progs.dat");
   } catch (const solvi::SolviError&) {
@@ -137,7 +135,7 @@ testing::AssertionResult InspectsSafely(const std::string& image, const std::str
     platform::MemoryFileSystem files;
     files.AddFile("damaged.dat", image);
     files.AddFile("undamaged.dat", undamaged);
-    testing_support::LentiResult result;
+    testing_support::RunResult result;
     try {
       result = testing_support::RunLentiIn(files, args);
     } catch (const std::exception& error) {

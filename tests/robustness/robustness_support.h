@@ -1,40 +1,20 @@
-// Shared helpers of the robustness tests: a seeded source of choices, whole runs of both
-// programs on files held in memory, and the checks that every such run must pass.
+// Shared helpers of the robustness tests: whole runs of both programs on files held in
+// memory, and the checks that every such run must pass.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "tests/support/program_generator.h"
+#include "tests/support/random.h"
 
 namespace robustness {
 
-// Choices taken from the raw output of std::mt19937 only, so that a seed gives the same
-// cases on every machine and standard library.
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  uint32_t Next() { return static_cast<uint32_t>(engine_()); }
-  // 0 .. n-1 (0 when n is 0).
-  uint64_t Below(uint64_t n) { return n == 0 ? 0 : Next64() % n; }
-  int64_t Between(int64_t low, int64_t high) {
-    return low + static_cast<int64_t>(Below(static_cast<uint64_t>(high - low) + 1));
-  }
-  bool Percent(int p) { return Below(100) < static_cast<uint64_t>(p); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[Below(items.size())];
-  }
-
- private:
-  uint64_t Next64() { return (uint64_t{Next()} << 32) | Next(); }
-  std::mt19937 engine_;
-};
+using testing_support::Random;
 
 // The image that the compiler makes of a program; fails the test when it does not compile.
 std::string CompileToImage(const testing_support::GeneratedProgram& sources);

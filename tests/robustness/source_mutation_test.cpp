@@ -298,8 +298,7 @@ std::vector<BrokenSource> BrokenSources() {
       {"LongName", body + "  " + std::string(100000, 'a') + " = 1;\n}\n"},
       {"BodyNeverCloses", body},
       {"ParameterListNeverCloses",
-       "CODESYS 1;\nVAR\n  x : REAL;\nFUNCTION\n  f;\nOBJDATA\n"
-       "  w : REAL;\nVOID FUNCTION f(a : REAL;"},
+       std::string(testing_support::kSmallSystemSection) + "VOID FUNCTION f(a : REAL;"},
       {"SecondDefinitionNeverCloses", program + "VOID FUNCTION f(a : REAL; b"},
       {"NegationTwice", body + "  x = !!x;\n}\n"},
       {"CallWithNineArguments", body + "  f(1, 2, 3, 4, 5, 6, 7, 8, 9);\n}\n"},

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/random.h"
 
 namespace testing_support {
 namespace {
@@ -34,34 +35,6 @@ const char* TypeKeyword(Type type) {
   }
   return "VOID";
 }
-
-// Choices derived from the raw generator output only.
-class Random {
- public:
-  explicit Random(uint32_t seed) : engine_(seed) {}
-  uint32_t Next() { return static_cast<uint32_t>(engine_()); }
-  int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-  int Between(int low, int high) { return low + Below(high - low + 1); }
-  bool Percent(int p) { return Below(100) < p; }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
-  }
-  // Index chosen with the given weights.
-  int Weighted(const std::vector<int>& weights) {
-    int total = 0;
-    for (int w : weights) total += w;
-    int r = Below(total);
-    for (size_t i = 0; i < weights.size(); ++i) {
-      if (r < weights[i]) return static_cast<int>(i);
-      r -= weights[i];
-    }
-    return 0;
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 struct Variable {
   std::string name;

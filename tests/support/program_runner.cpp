@@ -2,32 +2,20 @@
 
 #include "compiler/treva.h"
 #include "decompiler/solvi.h"
-#include "platform/environment.h"
+#include "viewer/lenti.h"
 
 namespace testing_support {
-namespace {
-
-template <typename Program>
-RunResult RunIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args,
-                Program program) {
-  std::ostringstream out, errors;
-  platform::Console console(out, false);
-  platform::Environment environment{files, console, [] { return size_t{0}; }, &errors};
-  RunResult result;
-  result.exitCode = program(args, environment);
-  result.output = out.str();
-  result.errors = errors.str();
-  return result;
-}
-
-}  // namespace
 
 RunResult RunTrevaIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args) {
-  return RunIn(files, args, treva::RunTreva);
+  return testing_platform::RunInMemory(treva::RunTreva, files, args);
 }
 
 RunResult RunSolviIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args) {
-  return RunIn(files, args, solvi::RunSolvi);
+  return testing_platform::RunInMemory(solvi::RunSolvi, files, args);
+}
+
+RunResult RunLentiIn(platform::MemoryFileSystem& files, const std::vector<std::string>& args) {
+  return testing_platform::RunInMemory(lenti::RunLenti, files, args);
 }
 
 }  // namespace testing_support

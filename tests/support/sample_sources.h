@@ -17,6 +17,13 @@ inline constexpr std::string_view kSmallSystemSection =
     "OBJDATA\n"
     "  w : REAL;\n";
 
+// The number of lines of a text whose every line ends with a line feed.
+constexpr int LineCount(std::string_view text) {
+  int count = 0;
+  for (char c : text) count += c == '\n' ? 1 : 0;
+  return count;
+}
+
 // The small system section, then the header of f with the given return type and "{".
 inline std::string SmallProgramHead(std::string_view returnType = "VOID") {
   return std::string(kSmallSystemSection) + std::string(returnType) + " FUNCTION f();\n{\n";

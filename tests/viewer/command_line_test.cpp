@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
+#include "tests/viewer/viewer_test_support.h"
 
 namespace inspector_test {
 namespace {
@@ -77,7 +77,7 @@ TEST(CommandLine, Parses) {
 
 TEST(CommandLine, HelpGoesToStandardOutput) {
   platform::MemoryFileSystem files;
-  const testing_support::LentiResult result = testing_support::RunLentiIn(files, {"--help"});
+  const testing_support::RunResult result = testing_support::RunLentiIn(files, {"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, lenti::HelpText());
   EXPECT_EQ(result.errors, "");
@@ -110,7 +110,7 @@ TEST(CommandLine, ErrorsAndExitCodes) {
     files.AddFile("good.dat", Compile({{"a.qc", kSample}}));
     files.AddFile("short.dat", std::string(59, '\0'));
     files.AddFile("bounds.dat", outOfBounds.Build());
-    const testing_support::LentiResult result = testing_support::RunLentiIn(files, c.args);
+    const testing_support::RunResult result = testing_support::RunLentiIn(files, c.args);
     std::string shown;
     for (const std::string& arg : c.args) shown += " " + arg;
     EXPECT_EQ(result.exitCode, c.exitCode) << "lenti" << shown;
@@ -121,10 +121,10 @@ TEST(CommandLine, ErrorsAndExitCodes) {
 
 TEST(CommandLine, ImageOfSixtyZeroBytes) {
   // The smallest image that loads: no blocks at all.
-  const testing_support::LentiResult result = Inspect(std::string(60, '\0'), {"--code"});
+  const testing_support::RunResult result = Inspect(std::string(60, '\0'), {"--code"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
-  const testing_support::LentiResult summary = Inspect(std::string(60, '\0'), {});
+  const testing_support::RunResult summary = Inspect(std::string(60, '\0'), {});
   EXPECT_EQ(summary.exitCode, 0);
   EXPECT_NE(summary.output.find("Fonctions : 0 (définies : 0, externes : 0)\n"), std::string::npos);
   EXPECT_NE(summary.output.find("Fin des globales système : aucun marqueur\n"), std::string::npos);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "image/opcode.h"
-#include "viewer/viewed_image.h"
 #include "platform/file_system.h"
-#include "tests/viewer/viewer_test_support.h"
 #include "tests/support/image_builder.h"
+#include "tests/viewer/viewer_test_support.h"
+#include "viewer/viewed_image.h"
 
 namespace inspector_test {
 namespace {
@@ -18,7 +18,7 @@ using image::ValueType;
 using testing_support::ImageBuilder;
 
 TEST(Disassembly, EveryFunctionOfTheSample) {
-  const testing_support::LentiResult result = Inspect(Compile({{"a.qc", kSample}}), {"--code"});
+  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--code"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.output, Lines({
@@ -45,8 +45,7 @@ TEST(Disassembly, EveryFunctionOfTheSample) {
 }
 
 TEST(Disassembly, OneFunctionByName) {
-  const testing_support::LentiResult result =
-      Inspect(Compile({{"a.qc", kSample}}), {"--code", "g"});
+  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--code", "g"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, Lines({
                                "fonction 1 : g (a.qc)",
@@ -154,7 +153,7 @@ TEST(Disassembly, FunctionsOfDamagedOrUnusualImages) {
   builder.functions.push_back(image::FunctionRecord{1, 28, 0, 0, name, file, 0, {}});
   builder.functions.push_back(image::FunctionRecord{40, 28, 0, 0, name, file, 0, {}});
   builder.functions.push_back(image::FunctionRecord{-9, 28, 0, 0, name, file, 2, {3, 1}});
-  const testing_support::LentiResult result = Inspect(builder.Build(), {"--code"});
+  const testing_support::RunResult result = Inspect(builder.Build(), {"--code"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, Lines({
                                "fonction 1 : f (f.qc)",

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/json_text.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/json_text.h"
 
 namespace inspector_test {
 namespace {
@@ -34,7 +34,7 @@ TEST(Json, StringsAreAlwaysValid) {
 }
 
 TEST(Json, ListingsOfTheSample) {
-  const testing_support::LentiResult result =
+  const testing_support::RunResult result =
       Inspect(Compile({{"a.qc", kSample}}), {"--json", "--code", "g", "--fields", "--functions"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
@@ -83,7 +83,7 @@ TEST(Json, ListingsOfTheSample) {
 
 TEST(Json, GlobalsAndSummaryOfTheSample) {
   const std::string image = Compile({{"a.qc", kSample}});
-  const testing_support::LentiResult globals = Inspect(image, {"--json", "--globals"});
+  const testing_support::RunResult globals = Inspect(image, {"--json", "--globals"});
   EXPECT_EQ(globals.exitCode, 0);
   for (const char* line : {
            "  {\"record\": 3, \"slot\": 30, \"type\": \"Void\", \"flags\": 128, \"flagsText\": "
@@ -96,7 +96,7 @@ TEST(Json, GlobalsAndSummaryOfTheSample) {
        })
     EXPECT_NE(globals.output.find(line), std::string::npos) << line;
 
-  const testing_support::LentiResult summary = Inspect(image, {"--json"});
+  const testing_support::RunResult summary = Inspect(image, {"--json"});
   EXPECT_EQ(summary.exitCode, 0);
   for (const char* part : {
            "\"codesys\": 1, \"fieldSlotCount\": 1, \"blocks\": [{\"block\": 1, \"contents\": "
@@ -112,7 +112,7 @@ TEST(Json, GlobalsAndSummaryOfTheSample) {
 }
 
 TEST(Json, NotForComparisons) {
-  const testing_support::LentiResult result =
+  const testing_support::RunResult result =
       Inspect(Compile({{"a.qc", kSample}}), {"--json", "--compare", "progs.dat"});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.errors,

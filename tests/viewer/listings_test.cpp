@@ -30,7 +30,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 TEST(Listings, GlobalsOfTheSample) {
-  const testing_support::LentiResult result = Inspect(Compile({{"a.qc", kSample}}), {"--globals"});
+  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--globals"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             Lines({
@@ -63,7 +63,7 @@ TEST(Listings, GlobalsOfTheSample) {
 }
 
 TEST(Listings, FieldsAndFunctionsOfTheSample) {
-  const testing_support::LentiResult result =
+  const testing_support::RunResult result =
       Inspect(Compile({{"a.qc", kSample}}), {"--functions", "--fields"});
   EXPECT_EQ(result.exitCode, 0);
   // Listings come in a fixed order, a blank line between two.
@@ -83,7 +83,7 @@ TEST(Listings, SummaryOfTheSample) {
   const std::string bytes = Compile({{"a.qc", kSample}});
   const image::ImageHeader header =
       image::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
-  const testing_support::LentiResult result = Inspect(bytes, {});
+  const testing_support::RunResult result = Inspect(bytes, {});
   EXPECT_EQ(result.exitCode, 0);
   const std::vector<std::string> lines = SplitLines(result.output);
   ASSERT_EQ(lines.size(), 19u) << result.output;
@@ -137,7 +137,7 @@ TEST(Listings, RecordsNoCompilerWrites) {
   const uint16_t marker = builder.AddSlot();
   builder.Define(marker, ValueType::Void, "end_sys_globals", image::kSystemFlag);
   builder.Define(0, ValueType::Void, "end_sys_fields", image::kSystemFlag);
-  const testing_support::LentiResult result = Inspect(builder.Build(), {"--globals"});
+  const testing_support::RunResult result = Inspect(builder.Build(), {"--globals"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             Lines({

@@ -15,14 +15,14 @@ std::string Compile(const Sources& sources) {
   return files.ReadFile("progs.dat").value_or(std::string());
 }
 
-testing_support::LentiResult Inspect(const std::string& image, std::vector<std::string> args) {
+testing_support::RunResult Inspect(const std::string& image, std::vector<std::string> args) {
   platform::MemoryFileSystem files;
   files.AddFile("progs.dat", image);
   args.push_back("progs.dat");
   return testing_support::RunLentiIn(files, args);
 }
 
-testing_support::LentiResult Compare(const std::string& a, const std::string& b) {
+testing_support::RunResult Compare(const std::string& a, const std::string& b) {
   platform::MemoryFileSystem files;
   files.AddFile("a.dat", a);
   files.AddFile("b.dat", b);

@@ -1,4 +1,4 @@
-#include "platform/memory_file_system.h"
+#include "tests/testing_platform/memory_file_system.h"
 
 namespace platform {
 
