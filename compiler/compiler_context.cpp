@@ -87,7 +87,7 @@ uint16_t CompilerContext::AllocateZeroSlots(int count) {
 }
 
 void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  image::AppendStatement(statements, image::StatementRecord{image::OpCode(op), a, b, c});
+  image::AppendStatement(statements, image::StatementRecord{image::Code(op), a, b, c});
 }
 
 void CompilerContext::PatchOperandA(int32_t index, uint16_t value) {

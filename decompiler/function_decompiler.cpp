@@ -215,7 +215,7 @@ class FunctionDecompiler {
         Fail("Image invalide : la fonction n'a pas de fin (instruction " + std::to_string(at) +
              " hors du bloc 1)");
       const image::StatementRecord statement = context_.ReadStatement(at);
-      if (statement.op == image::OpCode(Opcode::EndFunction)) break;
+      if (statement.op == image::Code(Opcode::EndFunction)) break;
       Decode(statement);
       ++position_;
       while (blocks_.size() > 1 && position_ == blocks_.back().end) {
@@ -359,32 +359,33 @@ class FunctionDecompiler {
 
   void Decode(const image::StatementRecord& s) {
     const uint16_t op = s.op;
-    if (op >= 1 && op <= 30) {
+    if (image::IsTypedOperator(op)) {
       BinaryNode* node = Make<BinaryNode>(position_, image::ResultType(op));
       node->op = image::OperatorIndex(op);
       // The left side of "." is an Object.
-      node->left = ReadSlot(s.a, op >= 24 ? ValueType::Object : image::LeftType(op));
+      node->left =
+          ReadSlot(s.a, image::IsFieldAccess(op) ? ValueType::Object : image::LeftType(op));
       node->right = ReadSlot(s.b, image::RightType(op));
       WriteSlot(node, s.c);
-    } else if (op >= 31 && op <= 42) {
+    } else if (image::IsStore(op)) {
       Store(s);
-    } else if (op == image::OpCode(Opcode::Return)) {
+    } else if (op == image::Code(Opcode::Return)) {
       ReturnNode* node = Make<ReturnNode>(position_, ValueType::Real);
       if (s.a != 0) node->value = ReadReturnedValue(s.a);
       body_.Append(node);
-    } else if (op >= 44 && op <= 48) {
+    } else if (image::IsNot(op)) {
       NotNode* node = Make<NotNode>(position_, ValueType::Real);
       // "!" on a Real, and on every type without an opcode of its own, takes any value.
       node->operand = ReadSlot(s.a, image::NotOperandType(op),
-                               op == image::OpCode(Opcode::NotReal) ? Use::AnyType : Use::Typed);
+                               op == image::Code(Opcode::NotReal) ? Use::AnyType : Use::Typed);
       WriteSlot(node, s.c);
-    } else if (op == image::OpCode(Opcode::JumpIf)) {
+    } else if (op == image::Code(Opcode::JumpIf)) {
       CloseDoLoop(s);
-    } else if (op == image::OpCode(Opcode::JumpIfNot)) {
+    } else if (op == image::Code(Opcode::JumpIfNot)) {
       OpenBlockAt(s);
-    } else if (op >= image::OpCode(Opcode::Call0) && op <= image::OpCode(Opcode::Call8)) {
-      Call(s, op - image::OpCode(Opcode::Call0));
-    } else if (op == image::OpCode(Opcode::Sharp)) {
+    } else if (image::IsCall(op)) {
+      Call(s, image::CallArgumentCount(op));
+    } else if (op == image::Code(Opcode::Sharp)) {
       CheckSlot(s.a);
       CheckSlot(s.b);
       SharpNode* node = Make<SharpNode>(position_, ValueType::Void);
@@ -393,9 +394,9 @@ class FunctionDecompiler {
       FunctionNumbered(number);
       node->function = number;
       body_.Append(node);
-    } else if (op == image::OpCode(Opcode::Jump)) {
+    } else if (op == image::Code(Opcode::Jump)) {
       JumpAt(s);
-    } else if (op >= 62 && op <= 65) {
+    } else if (image::IsLogical(op)) {
       // Both operands take any value; the left one gives the operator its type, so a
       // Vector name or constant there is kept whole in case the result is used as a Vector.
       BinaryNode* node = Make<BinaryNode>(position_, ValueType::Real);
@@ -436,7 +437,7 @@ class FunctionDecompiler {
       return;
     }
     // A Vector copy into a named slot uses the whole value.
-    if (s.op == image::OpCode(Opcode::StoreVector)) UseAsVector(context_.defIndex[s.a]);
+    if (s.op == image::Code(Opcode::StoreVector)) UseAsVector(context_.defIndex[s.a]);
     const ValueType type = image::ResultType(s.op);
     BinaryNode* assignment = Make<BinaryNode>(position_, type);
     assignment->op = image::kAssignmentOperator;
@@ -557,7 +558,7 @@ void SettleReturnTypes(SolviContext& context) {
 bool HasBody(SolviContext& context, const image::FunctionRecord& function) {
   const int64_t first = function.firstStatement;
   return first >= 1 && first < context.header.blockCount[image::kStatementBlock] &&
-         context.ReadStatement(first - 1).op == image::OpCode(Opcode::EndFunction);
+         context.ReadStatement(first - 1).op == image::Code(Opcode::EndFunction);
 }
 
 void DecompileFunction(SolviContext& context, int functionNumber) {

@@ -24,9 +24,9 @@ std::string FormatReal(float value) {
 }
 
 bool IsJumpOperand(uint16_t op, int operand) {
-  return ((op == image::OpCode(Opcode::JumpIf) || op == image::OpCode(Opcode::JumpIfNot)) &&
+  return ((op == image::Code(Opcode::JumpIf) || op == image::Code(Opcode::JumpIfNot)) &&
           operand == 1) ||
-         (op == image::OpCode(Opcode::Jump) && operand == 0);
+         (op == image::Code(Opcode::Jump) && operand == 0);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ std::string RenderStatements(const std::string& bytes) {
           out << slotText(operands[k]);
       }
       out << ")\n";
-      if (s.op == image::OpCode(image::Opcode::EndFunction)) break;
+      if (s.op == image::Code(image::Opcode::EndFunction)) break;
     }
   }
   return out.str();

@@ -31,7 +31,7 @@ void ImageBuilder::Define(uint16_t slot, image::ValueType type, std::string_view
 }
 
 int32_t ImageBuilder::Emit(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  statements.push_back(image::StatementRecord{image::OpCode(op), a, b, c});
+  statements.push_back(image::StatementRecord{image::Code(op), a, b, c});
   return static_cast<int32_t>(statements.size() - 1);
 }
 
