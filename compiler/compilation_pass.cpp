@@ -198,7 +198,7 @@ class CompilationPassRunner {
 
     auto* parameter = context_.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
     parameter->slot = slot;
-    context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(type), 0, slot,
+    context_.AppendGlobalDef(image::DefRecord{image::Code(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
     if (type == ValueType::Vector) {
       static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
@@ -208,7 +208,7 @@ class CompilationPassRunner {
             std::make_unique<VariableSymbol>(componentName, ValueType::Real));
         component->slot = static_cast<uint16_t>(slot + k);
         context_.AppendGlobalDef(
-            image::DefRecord{static_cast<uint8_t>(ValueType::Real), 0, component->slot,
+            image::DefRecord{image::Code(ValueType::Real), 0, component->slot,
                              context_.stringPool.Add(context_, componentName).offset});
       }
     }

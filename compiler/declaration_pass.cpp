@@ -10,10 +10,6 @@ namespace {
 
 using image::ValueType;
 
-uint8_t TypeByte(ValueType type) {
-  return static_cast<uint8_t>(type);
-}
-
 // Whether the current token may name the next declaration of a group. A name is
 // classified when it is read, one token ahead, so a name that the declaration before it
 // has just added to the table (v_x after v : VECTOR;) still arrives as a new name; it is
@@ -40,7 +36,7 @@ bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable&
 
 // Appends a marker definition (Void, system flag) with a zero slot of its own.
 void EmitMarker(CompilerContext& context, std::string_view name) {
-  image::DefRecord record{TypeByte(ValueType::Void), image::kSystemFlag,
+  image::DefRecord record{image::Code(ValueType::Void), image::kSystemFlag,
                           static_cast<uint16_t>(context.NextGlobalSlot()),
                           context.stringPool.Add(context, name).offset};
   context.AppendGlobalDef(record);
@@ -58,7 +54,7 @@ void DeclareSystemFunctions(CompilerContext& context) {
     function->slot = static_cast<uint16_t>(context.NextGlobalSlot());
     int32_t nameOffset = context.stringPool.Add(context, name).offset;
     context.AppendGlobalDef(
-        image::DefRecord{TypeByte(ValueType::PFunc), 0, function->slot, nameOffset});
+        image::DefRecord{image::Code(ValueType::PFunc), 0, function->slot, nameOffset});
     function->record.nameOffset = nameOffset;
     function->record.paramCount = kListedNotDefined;
     context.AllocateZeroSlots(1);
@@ -131,7 +127,7 @@ void DeclareFunction(CompilerContext& context) {
     function->record.paramCount = 0;
   } else if (token.code == TokenCode::TokNewName) {
     uint16_t slot = static_cast<uint16_t>(context.NextGlobalSlot());
-    context.AppendGlobalDef(image::DefRecord{TypeByte(ValueType::PFunc), 0, slot,
+    context.AppendGlobalDef(image::DefRecord{image::Code(ValueType::PFunc), 0, slot,
                                              context.stringPool.Add(context, token.text).offset});
     function = context.globalTable.Insert(std::make_unique<FunctionSymbol>(token.text, returnType));
     function->record = image::FunctionRecord{};
@@ -196,7 +192,7 @@ void EmitDefinition(CompilerContext& context, VariableSymbol& symbol, DeclKind k
     uint32_t fieldSlot = record.slot;
     uint16_t slot = context.AllocateSlots({&fieldSlot, 1});
     context.AppendGlobalDef(
-        image::DefRecord{TypeByte(ValueType::PObjData), 0, slot, record.nameOffset});
+        image::DefRecord{image::Code(ValueType::PObjData), 0, slot, record.nameOffset});
     symbol.slot = slot;
     return;
   }
@@ -248,7 +244,7 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
       slot = context.AllocateSlots(std::span<const uint32_t>(value.data(), size));
     }
 
-    image::DefRecord record{TypeByte(type), flags, slot,
+    image::DefRecord record{image::Code(type), flags, slot,
                             context.stringPool.Add(context, name).offset};
     if (type != ValueType::Vector) {
       EmitDefinition(context, *symbol, kind, record);
@@ -260,7 +256,7 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
         std::string componentName = name + std::string(kSuffixes[k]);
         auto component = std::make_unique<VariableSymbol>(componentName, ValueType::Real);
         component->flags = flags;
-        image::DefRecord componentRecord{TypeByte(ValueType::Real), flags,
+        image::DefRecord componentRecord{image::Code(ValueType::Real), flags,
                                          static_cast<uint16_t>(slot + k),
                                          context.stringPool.Add(context, componentName).offset};
         VariableSymbol* inserted = table.Insert(std::move(component));

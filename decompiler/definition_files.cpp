@@ -15,7 +15,7 @@ namespace {
 using image::ValueType;
 
 bool IsType(uint8_t type, ValueType t) {
-  return type == image::TypeCode(t);
+  return type == image::Code(t);
 }
 
 uint32_t Cell(const SolviContext& context, size_t slot) {
@@ -98,7 +98,7 @@ int DeclareField(SolviContext& context, DefNode& fieldNode, const image::DefReco
 enum class FieldKind { System, User };
 void WriteFieldDeclarations(SolviContext& context, FieldKind kind) {
   const SystemFields systemFields(context);
-  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
+  DefNode* fieldNode = context.Make<DefNode>(-1, image::Code(ValueType::Void));
   const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
   for (int64_t i = 1; i < fieldCount; ++i) {
     const image::DefRecord record = context.ReadFieldDef(i);

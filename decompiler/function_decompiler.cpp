@@ -20,9 +20,7 @@ namespace {
 using image::Opcode;
 using image::ValueType;
 
-constexpr uint8_t Code(ValueType t) {
-  return static_cast<uint8_t>(image::TypeCode(t));
-}
+using image::Code;
 
 // The body of the function being decompiled, in output order.
 //
@@ -311,7 +309,7 @@ class FunctionDecompiler {
       MutableFunctionNumbered(number);
       auto& evidence = context_.returnEvidence[static_cast<size_t>(number)];
       if (use == Use::Typed) {
-        MutableFunctionNumbered(number).resultType = image::TypeCode(wanted);
+        MutableFunctionNumbered(number).resultType = image::Code(wanted);
         evidence.typedByUse = true;
       } else {
         evidence.usedAnyhow = true;
@@ -549,7 +547,7 @@ void SettleReturnTypes(SolviContext& context) {
     if (evidence.firstReturn != 0)
       context.functionList[n].resultType = evidence.firstReturn;
     else if (evidence.usedAnyhow)
-      context.functionList[n].resultType = image::TypeCode(ValueType::Real);
+      context.functionList[n].resultType = image::Code(ValueType::Real);
   }
 }
 

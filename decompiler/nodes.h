@@ -40,7 +40,7 @@ class ExprNode {
   // -1 names and constants, 0 calls, negations and statements, else the operator's.
   virtual int Precedence() const { return 0; }
 
-  bool HasType(image::ValueType t) const { return type == image::TypeCode(t); }
+  bool HasType(image::ValueType t) const { return type == image::Code(t); }
 
   int32_t index;  // position of the statement that made it in its function; -1 for loaded
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)

@@ -66,7 +66,7 @@ SlotKinds CountSlotKinds(InspectedImage& image) {
     } else if (const solvi::DefNode* definition = image.Definition(slot)) {
       size_t* kind = image.IsConstant(*definition) ? &kinds.constants : &kinds.named;
       ++*kind;
-      if (definition->type == image::TypeCode(ValueType::Vector)) {
+      if (definition->type == image::Code(ValueType::Vector)) {
         vectorEnd = slot + 3;
         vectorKind = kind;
       }

@@ -131,17 +131,17 @@ std::string InspectedImage::ValueText(uint8_t type, size_t slot) {
   const uint32_t value = SlotValue(slot);
   const std::string number = std::to_string(static_cast<int32_t>(value));
   switch (type) {
-    case image::TypeCode(ValueType::String):
+    case image::Code(ValueType::String):
       return Literal(static_cast<int32_t>(value));
-    case image::TypeCode(ValueType::Real):
+    case image::Code(ValueType::Real):
       return RealAt(slot);
-    case image::TypeCode(ValueType::Vector):
+    case image::Code(ValueType::Vector):
       return VectorAt(slot);
-    case image::TypeCode(ValueType::PFunc): {
+    case image::Code(ValueType::PFunc): {
       std::optional<size_t> function = FunctionNumbered(value);
       return function ? number + " (" + FunctionName(*function) + ")" : number;
     }
-    case image::TypeCode(ValueType::PObjData): {
+    case image::Code(ValueType::PObjData): {
       std::optional<int32_t> field = FieldNamed(value);
       return field ? number + " (" + Name(*field) + ")" : number;
     }

@@ -182,7 +182,7 @@ TEST(CompilationPassTest, FunctionRecordOfAFunctionWithABody) {
     ASSERT_LT(index, image.globalDefs.size());
     const image::DefRecord& record = image.globalDefs[index++];
     EXPECT_EQ(image.Text(record.nameOffset), e.name);
-    EXPECT_EQ(record.type, static_cast<uint8_t>(e.type));
+    EXPECT_EQ(record.type, image::Code(e.type));
     EXPECT_EQ(record.flags, 0);
     EXPECT_EQ(record.slot, e.slot);
   }

@@ -17,9 +17,7 @@ namespace {
 using image::Opcode;
 using image::ValueType;
 
-constexpr uint8_t Code(ValueType t) {
-  return static_cast<uint8_t>(image::TypeCode(t));
-}
+using image::Code;
 
 // Operator indices used below.
 const int kAssign = image::kAssignmentOperator;
