@@ -8,6 +8,7 @@
 #include "compiler/declaration_pass.h"
 #include "compiler/expression_compiler.h"
 #include "compiler/statement_compiler.h"
+#include "image/vector_notation.h"
 
 namespace treva {
 namespace {
@@ -201,9 +202,8 @@ class CompilationPassRunner {
     context_.AppendGlobalDef(image::DefRecord{image::Code(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
     if (type == ValueType::Vector) {
-      static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
-        std::string componentName = name + std::string(kSuffixes[k]);
+        std::string componentName = image::VectorComponentName(name, k);
         auto* component = context_.localTable.Insert(
             std::make_unique<VariableSymbol>(componentName, ValueType::Real));
         component->slot = static_cast<uint16_t>(slot + k);

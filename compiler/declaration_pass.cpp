@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/compiler_context.h"
+#include "image/vector_notation.h"
 
 namespace treva {
 namespace {
@@ -251,9 +252,8 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
     } else {
       if (kind == DeclKind::Global) record.flags = 0;
       EmitDefinition(context, *symbol, kind, record);
-      static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
-        std::string componentName = name + std::string(kSuffixes[k]);
+        std::string componentName = image::VectorComponentName(name, k);
         auto component = std::make_unique<VariableSymbol>(componentName, ValueType::Real);
         component->flags = flags;
         image::DefRecord componentRecord{image::Code(ValueType::Real), flags,

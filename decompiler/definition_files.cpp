@@ -7,7 +7,9 @@
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
+#include "image/global_cells.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
 
 namespace solvi {
 namespace {
@@ -16,14 +18,6 @@ using image::ValueType;
 
 bool IsType(uint8_t type, ValueType t) {
   return type == image::Code(t);
-}
-
-uint32_t Cell(const SolviContext& context, size_t slot) {
-  return slot < context.globalValues.size() ? context.globalValues[slot] : 0;
-}
-
-float RealCell(const SolviContext& context, size_t slot) {
-  return image::FloatFromBits(Cell(context, slot));
 }
 
 // Whether a real initial value is written: any value but 0 and NaN (which no literal
@@ -36,7 +30,7 @@ bool IsWrittenValue(float value) {
 bool IsFunctionSlot(SolviContext& context, size_t slot) {
   const auto* node = dynamic_cast<const DefNode*>(context.defIndex[slot]);
   if (node == nullptr || !IsType(node->type, ValueType::PFunc)) return false;
-  const auto number = static_cast<int32_t>(Cell(context, slot));
+  const auto number = static_cast<int32_t>(image::CellAt(context.globalValues, slot));
   if (number <= 0 || static_cast<size_t>(number) >= context.functionList.size()) return false;
   return NameText(context, context.functionList[static_cast<size_t>(number)].nameOffset) ==
          NameText(context, node->name);
@@ -139,7 +133,9 @@ void WriteSystemFile(SolviContext& context) {
   for (size_t i = image::kReservedSlotCount; i < systemEnd; ++i) {
     // Only the functions' own slots: a PFUNC system variable is declared in the Var section.
     if (!IsFunctionSlot(context, i)) continue;
-    context.WriteLine(NameText(context, context.functionList[Cell(context, i)].nameOffset) + ";");
+    context.WriteLine(
+        NameText(context, context.functionList[image::CellAt(context.globalValues, i)].nameOffset) +
+        ";");
   }
 
   context.WriteLine();
@@ -170,22 +166,25 @@ void WriteGlobalsFile(SolviContext& context) {
       definition->Declare(context);
       switch (static_cast<ValueType>(definition->type)) {
         case ValueType::String:
-          if (Cell(context, i) != 0) {
+          if (image::CellAt(context.globalValues, i) != 0) {
             context.Write(" = \"");
-            WriteLiteral(context, static_cast<int32_t>(Cell(context, i)));
+            WriteLiteral(context, static_cast<int32_t>(image::CellAt(context.globalValues, i)));
             context.Write("\"");
           }
           break;
         case ValueType::Real:
-          if (IsWrittenValue(RealCell(context, i)))
-            context.Write(" = " + FormatReal(context, RealCell(context, i)));
+          if (IsWrittenValue(image::RealAt(context.globalValues, i)))
+            context.Write(" = " + FormatReal(context, image::RealAt(context.globalValues, i)));
           break;
         case ValueType::Vector:
-          if (IsWrittenValue(RealCell(context, i)) || IsWrittenValue(RealCell(context, i + 1)) ||
-              IsWrittenValue(RealCell(context, i + 2)))
-            context.Write(" = [" + FormatReal(context, RealCell(context, i)) + " " +
-                          FormatReal(context, RealCell(context, i + 1)) + " " +
-                          FormatReal(context, RealCell(context, i + 2)) + "]");
+          if (IsWrittenValue(image::RealAt(context.globalValues, i)) ||
+              IsWrittenValue(image::RealAt(context.globalValues, i + 1)) ||
+              IsWrittenValue(image::RealAt(context.globalValues, i + 2)))
+            context.Write(" = " +
+                          image::VectorLiteral(
+                              FormatReal(context, image::RealAt(context.globalValues, i)),
+                              FormatReal(context, image::RealAt(context.globalValues, i + 1)),
+                              FormatReal(context, image::RealAt(context.globalValues, i + 2))));
           break;
         default:
           break;

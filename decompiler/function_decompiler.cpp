@@ -13,6 +13,7 @@
 #include "image/opcode_tables.h"
 #include "image/records.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
 
 namespace solvi {
 namespace {
@@ -329,8 +330,7 @@ class FunctionDecompiler {
           component->name = vector->name;
         } else {
           component->name = static_cast<int32_t>(context_.stringBlock.size());
-          context_.stringBlock += name;
-          context_.stringBlock += "_x";
+          context_.stringBlock += image::VectorComponentName(name, 0);
           context_.stringBlock.push_back('\0');
         }
         return component;

@@ -4,6 +4,7 @@
 #include "decompiler/image_loader.h"
 #include "decompiler/text_render.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
 
 namespace lenti {
 namespace {
@@ -124,7 +125,7 @@ std::string InspectedImage::RealAt(size_t slot) const {
 }
 
 std::string InspectedImage::VectorAt(size_t slot) const {
-  return "[" + RealAt(slot) + " " + RealAt(slot + 1) + " " + RealAt(slot + 2) + "]";
+  return image::VectorLiteral(RealAt(slot), RealAt(slot + 1), RealAt(slot + 2));
 }
 
 std::string InspectedImage::ValueText(uint8_t type, size_t slot) {
