@@ -8,6 +8,7 @@
 #include "compiler/declaration_pass.h"
 #include "compiler/expression_compiler.h"
 #include "compiler/statement_compiler.h"
+#include "image/function_parameters.h"
 #include "image/vector_notation.h"
 
 namespace treva {
@@ -175,7 +176,8 @@ class CompilationPassRunner {
         std::string name = lexer_.Current().text;
         lexer_.Expect(TokenCode::TokNone);
         if (mode == Mode::External) {
-          if (!NamesEqual(name, "arg") && !NamesEqual(name, "vect"))
+          if (!NamesEqual(name, image::kOneSlotParameterName) &&
+              !NamesEqual(name, image::kThreeSlotParameterName))
             context_.ReportError("\"arg\" ou \"vect\" attendu");
         } else {
           CompileParameter(*function, name);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/compiler_context.h"
+#include "image/function_parameters.h"
 #include "image/vector_notation.h"
 
 namespace treva {
@@ -84,7 +85,7 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
   for (;;) {
     if (!IsNameToken(lexer.Code())) context.ReportError("Nom de paramètre attendu");
     ++record.paramCount;
-    if (record.paramCount > 8) context.ReportError("Trop de paramètres");
+    if (record.paramCount > image::kMaxParameters) context.ReportError("Trop de paramètres");
     std::string name = lexer.Current().text;
     lexer.Expect(TokenCode::TokNone);
     uint16_t size = 0;
@@ -93,9 +94,9 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
       ValueType type = lexer.Current().type;
       lexer.Expect(TokenCode::TokType);
       size = image::SlotSize(type);
-    } else if (NamesEqual(name, "arg")) {
+    } else if (NamesEqual(name, image::kOneSlotParameterName)) {
       size = 1;
-    } else if (NamesEqual(name, "vect")) {
+    } else if (NamesEqual(name, image::kThreeSlotParameterName)) {
       size = 3;
     } else {
       context.ReportError("\"arg\" ou \"vect\" ou \":\" attendu");
