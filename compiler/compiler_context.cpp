@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "image/value_type.h"
+#include "platform/right_aligned.h"
 
 namespace treva {
 namespace {
@@ -100,9 +101,7 @@ void CompilerContext::PatchOperandB(int32_t index, uint16_t value) {
 
 void CompilerContext::ShowFileName() {
   console.MoveToColumnOne();
-  std::ostringstream field;
-  field << std::setw(12) << lexer.CurrentFileName();
-  console.Write(field.str());
+  console.Write(platform::RightAligned(lexer.CurrentFileName(), 12));
 }
 
 void CompilerContext::ClearProgressLine() {

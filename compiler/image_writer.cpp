@@ -4,15 +4,14 @@
 #include <sstream>
 
 #include "compiler/compiler_context.h"
+#include "platform/right_aligned.h"
 
 namespace treva {
 namespace {
 
 // A number right-aligned in the 5-character field of the block report.
 std::string Field5(int64_t value) {
-  std::ostringstream out;
-  out << std::setw(5) << value;
-  return out.str();
+  return platform::RightAligned(value, 5);
 }
 
 class ImageAssembler {

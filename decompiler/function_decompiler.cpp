@@ -14,6 +14,7 @@
 #include "image/records.h"
 #include "image/value_type.h"
 #include "image/vector_notation.h"
+#include "platform/right_aligned.h"
 
 namespace solvi {
 namespace {
@@ -532,12 +533,6 @@ class FunctionDecompiler {
   WorkingBody body_;
 };
 
-std::string RightAligned(int64_t value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // A function that no read wanting a type typed returns the type of its first typed return
 // value, else Real when some read of any type used its result; else its type stays.
 void SettleReturnTypes(SolviContext& context) {
@@ -582,7 +577,7 @@ void DecompileAll(SolviContext& context) {
     ++n;
     if (n == count || n % 10 == 1) {
       context.console.MoveToColumnOne();
-      context.console.Write(RightAligned(n - 1, 5) + "/" + std::to_string(count - 1) +
+      context.console.Write(platform::RightAligned(n - 1, 5) + "/" + std::to_string(count - 1) +
                             " procédures décompilées");
     }
   }
