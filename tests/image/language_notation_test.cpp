@@ -1,4 +1,4 @@
-// The language rules that both programs share: vector notation and the global cells.
+// The language rules that both programs share: vector notation, the global cells, case.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/ascii_case.h"
 #include "image/global_cells.h"
 #include "image/vector_notation.h"
 
@@ -35,6 +36,18 @@ TEST(GlobalCells, SlotsBeyondTheBlockReadAsZero) {
     EXPECT_EQ(std::bit_cast<uint32_t>(image::RealAt(cells, slot)), 0u) << slot;
   }
   EXPECT_EQ(image::CellAt({}, 0), 0u);
+}
+
+// Every byte: the neighbours of the letters ("@", "[", "`", "{"), which differ from them by one
+// bit, and the bytes above 127 keep their value.
+TEST(AsciiCase, OnlyTheLettersAToZHaveACase) {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    EXPECT_EQ(image::UpperCaseAscii(byte), lower ? c - 32 : c) << c;
+    EXPECT_EQ(image::LowerCaseAscii(byte), upper ? c + 32 : c) << c;
+  }
 }
 
 }  // namespace
