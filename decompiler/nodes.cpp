@@ -122,7 +122,9 @@ void NotNode::Expand(SolviContext& context, PrintParts& parts) const {
 }
 
 void CallNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
-  AddOperand(parts, callee, PrecedenceOf(callee) > 10);
+  // A callee that binds less tightly than a field access is parenthesised.
+  AddOperand(parts, callee,
+             PrecedenceOf(callee) > image::OperatorPrecedence(image::Operator::Field));
   AddText(parts, "(");
   const int count = argumentCount < 0 ? 0 : std::min<int>(argumentCount, arguments.size());
   for (int i = 0; i < count; ++i) {

@@ -114,6 +114,10 @@ int OperatorPrecedence(int index) {
              : 0;
 }
 
+int OperatorPrecedence(Operator op) {
+  return kOperators[Code(op)].precedence;
+}
+
 int OperatorIndex(uint16_t op) {
   return op < kOpcodeCount ? kOperatorIndex[op] : -1;
 }

@@ -56,6 +56,7 @@ inline constexpr int kOperatorCount = 1
     ;
 std::string_view OperatorSpelling(int index);
 int OperatorPrecedence(int index);
+int OperatorPrecedence(Operator op);
 
 // OperatorIndex of an opcode: its own index for an opcode with an operator of its own, the
 // assignment for a store; any other opcode has no operator and gives -1.

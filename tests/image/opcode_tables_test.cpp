@@ -363,6 +363,8 @@ TEST(OperatorTables, EveryOpcodeWithItsOperator) {
     EXPECT_EQ(image::OperatorPrecedence(index), precedence(spelling)) << name;
   }
   EXPECT_EQ(image::kOperatorCount, 35);
+  EXPECT_EQ(image::OperatorPrecedence(image::Operator::Field), 10);
+  EXPECT_EQ(image::OperatorPrecedence(image::Operator::Assign), 60);
   for (int index : {-1, 35, 1000}) {
     EXPECT_EQ(image::OperatorSpelling(index), "") << index;
     EXPECT_EQ(image::OperatorPrecedence(index), 0) << index;
