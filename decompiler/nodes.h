@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/opcode_tables.h"
 #include "image/value_type.h"
 
 namespace solvi {
@@ -72,7 +73,7 @@ class BinaryNode : public ExprNode {
 
   ExprNode* left = nullptr;
   ExprNode* right = nullptr;
-  int op = 0;  // OperatorIndex; 0 = assignment
+  int op = image::kAssignmentOperator;  // OperatorIndex
   // A logical operator's left operand when it is a Vector name or constant, printed by its
   // first component until the result is used as a Vector (then it becomes `left`).
   ExprNode* wholeVectorLeft = nullptr;
