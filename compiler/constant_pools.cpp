@@ -9,8 +9,8 @@ StringEntry& StringPool::Add(CompilerContext& context, std::string_view text) {
   if (auto found = entries_.find(text); found != entries_.end()) return found->second;
   StringEntry& entry = entries_.try_emplace(std::string(text)).first->second;
   entry.offset = context.NextStringOffset();
-  context.strings.insert(context.strings.end(), text.begin(), text.end());
-  context.strings.push_back(0);
+  context.program.strings.insert(context.program.strings.end(), text.begin(), text.end());
+  context.program.strings.push_back(0);
   return entry;
 }
 
