@@ -8,6 +8,8 @@
 #include "compiler/declaration_pass.h"
 #include "compiler/expression_compiler.h"
 #include "compiler/statement_compiler.h"
+#include "image/function_parameters.h"
+#include "image/vector_notation.h"
 
 // Grammar rules above the parsing functions: "x" is a token (keywords in any case),
 // [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
@@ -189,7 +191,8 @@ class CompilationPassRunner {
         std::string name = lexer_.Current().text;
         lexer_.Expect(TokenCode::TokNone);
         if (mode == Mode::External) {
-          if (!NamesEqual(name, "arg") && !NamesEqual(name, "vect"))
+          if (!NamesEqual(name, image::kOneSlotParameterName) &&
+              !NamesEqual(name, image::kThreeSlotParameterName))
             context_.ReportError("\"arg\" ou \"vect\" attendu");
         } else {
           CompileParameter(name);
@@ -215,17 +218,16 @@ class CompilationPassRunner {
 
     auto* parameter = state.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
     parameter->slot = slot;
-    context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(type), 0, slot,
+    context_.AppendGlobalDef(image::DefRecord{image::Code(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
     if (type == ValueType::Vector) {
-      static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
-        std::string componentName = name + std::string(kSuffixes[k]);
+        std::string componentName = image::VectorComponentName(name, k);
         auto* component = state.localTable.Insert(
             std::make_unique<VariableSymbol>(componentName, ValueType::Real));
         component->slot = static_cast<uint16_t>(slot + k);
         context_.AppendGlobalDef(
-            image::DefRecord{static_cast<uint8_t>(ValueType::Real), 0, component->slot,
+            image::DefRecord{image::Code(ValueType::Real), 0, component->slot,
                              context_.stringPool.Add(context_, componentName).offset});
       }
     }

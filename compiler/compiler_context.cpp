@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "image/value_type.h"
+#include "platform/right_aligned.h"
 
 namespace treva {
 namespace {
@@ -84,7 +85,7 @@ uint16_t CompilerContext::AllocateZeroSlots(int count) {
 }
 
 void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  program.statements.push_back(image::StatementRecord{image::OpCode(op), a, b, c});
+  program.statements.push_back(image::StatementRecord{image::Code(op), a, b, c});
 }
 
 void CompilerContext::PatchOperandA(int32_t index, uint16_t value) {
@@ -97,9 +98,7 @@ void CompilerContext::PatchOperandB(int32_t index, uint16_t value) {
 
 void CompilerContext::ShowFileName() {
   console.MoveToColumnOne();
-  std::ostringstream field;
-  field << std::setw(12) << lexer.CurrentFileName();
-  console.Write(field.str());
+  console.Write(platform::RightAligned(lexer.CurrentFileName(), 12));
 }
 
 void CompilerContext::ClearProgressLine() {

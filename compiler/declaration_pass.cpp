@@ -4,6 +4,8 @@
 #include <string>
 
 #include "compiler/compiler_context.h"
+#include "image/function_parameters.h"
+#include "image/vector_notation.h"
 
 // Grammar rules above the parsing functions: "x" is a token (keywords in any case),
 // [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
@@ -12,10 +14,6 @@ namespace treva {
 namespace {
 
 using image::ValueType;
-
-uint8_t TypeByte(ValueType type) {
-  return static_cast<uint8_t>(type);
-}
 
 // Whether the current token may name the next declaration of a group. A name is
 // classified when it is read, one token ahead, so a name that the declaration before it
@@ -43,7 +41,7 @@ bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable&
 
 // Appends a marker definition (Void, system flag) with a zero slot of its own.
 void EmitMarker(CompilerContext& context, std::string_view name) {
-  image::DefRecord record{TypeByte(ValueType::Void), image::kSystemFlag,
+  image::DefRecord record{image::Code(ValueType::Void), image::kSystemFlag,
                           static_cast<uint16_t>(context.NextGlobalSlot()),
                           context.stringPool.Add(context, name).offset};
   context.AppendGlobalDef(record);
@@ -62,7 +60,7 @@ void DeclareSystemFunctions(CompilerContext& context) {
     function->slot = static_cast<uint16_t>(context.NextGlobalSlot());
     int32_t nameOffset = context.stringPool.Add(context, name).offset;
     context.AppendGlobalDef(
-        image::DefRecord{TypeByte(ValueType::PFunc), 0, function->slot, nameOffset});
+        image::DefRecord{image::Code(ValueType::PFunc), 0, function->slot, nameOffset});
     function->record.nameOffset = nameOffset;
     function->record.paramCount = kListedNotDefined;
     context.AllocateZeroSlots(1);
@@ -93,7 +91,7 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
   for (;;) {
     if (!IsNameToken(lexer.Code())) context.ReportError("Nom de paramètre attendu");
     ++record.paramCount;
-    if (record.paramCount > 8) context.ReportError("Trop de paramètres");
+    if (record.paramCount > image::kMaxParameters) context.ReportError("Trop de paramètres");
     std::string name = lexer.Current().text;
     lexer.Expect(TokenCode::TokNone);
     uint16_t size = 0;
@@ -102,9 +100,9 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
       ValueType type = lexer.Current().type;
       lexer.Expect(TokenCode::TokType);
       size = image::SlotSize(type);
-    } else if (NamesEqual(name, "arg")) {
+    } else if (NamesEqual(name, image::kOneSlotParameterName)) {
       size = 1;
-    } else if (NamesEqual(name, "vect")) {
+    } else if (NamesEqual(name, image::kThreeSlotParameterName)) {
       size = 3;
     } else {
       context.ReportError("\"arg\" ou \"vect\" ou \":\" attendu");
@@ -139,7 +137,7 @@ void DeclareFunction(CompilerContext& context) {
     function->record.paramCount = 0;
   } else if (token.code == TokenCode::TokNewName) {
     uint16_t slot = static_cast<uint16_t>(context.NextGlobalSlot());
-    context.AppendGlobalDef(image::DefRecord{TypeByte(ValueType::PFunc), 0, slot,
+    context.AppendGlobalDef(image::DefRecord{image::Code(ValueType::PFunc), 0, slot,
                                              context.stringPool.Add(context, token.text).offset});
     function = context.globalTable.Insert(std::make_unique<FunctionSymbol>(token.text, returnType));
     function->record = image::FunctionRecord{};
@@ -204,7 +202,7 @@ void EmitDefinition(CompilerContext& context, VariableSymbol& symbol, DeclKind k
     uint32_t fieldSlot = record.slot;
     uint16_t slot = context.AllocateSlots({&fieldSlot, 1});
     context.AppendGlobalDef(
-        image::DefRecord{TypeByte(ValueType::PObjData), 0, slot, record.nameOffset});
+        image::DefRecord{image::Code(ValueType::PObjData), 0, slot, record.nameOffset});
     symbol.slot = slot;
     return;
   }
@@ -258,19 +256,18 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
       slot = context.AllocateSlots(std::span<const uint32_t>(value.data(), size));
     }
 
-    image::DefRecord record{TypeByte(type), flags, slot,
+    image::DefRecord record{image::Code(type), flags, slot,
                             context.stringPool.Add(context, name).offset};
     if (type != ValueType::Vector) {
       EmitDefinition(context, *symbol, kind, record);
     } else {
       if (kind == DeclKind::Global) record.flags = 0;
       EmitDefinition(context, *symbol, kind, record);
-      static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
-        std::string componentName = name + std::string(kSuffixes[k]);
+        std::string componentName = image::VectorComponentName(name, k);
         auto component = std::make_unique<VariableSymbol>(componentName, ValueType::Real);
         component->flags = flags;
-        image::DefRecord componentRecord{TypeByte(ValueType::Real), flags,
+        image::DefRecord componentRecord{image::Code(ValueType::Real), flags,
                                          static_cast<uint16_t>(slot + k),
                                          context.stringPool.Add(context, componentName).offset};
         VariableSymbol* inserted = table.Insert(std::move(component));

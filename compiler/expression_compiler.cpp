@@ -19,7 +19,7 @@ constexpr std::string_view kWrongOperandType = "Opérande de type incorrect";
 constexpr std::string_view kExpressionError = "Erreur dans l'expression";
 
 image::DefRecord ImmediateRecord(ValueType type, uint16_t slot) {
-  return image::DefRecord{static_cast<uint8_t>(type), 0, slot, image::kImmediateOffset};
+  return image::DefRecord{image::Code(type), 0, slot, image::kImmediateOffset};
 }
 
 Opcode NotOpcode(ValueType type) {

@@ -5,15 +5,14 @@
 
 #include "compiler/compiler_context.h"
 #include "image/program_image.h"
+#include "platform/right_aligned.h"
 
 namespace treva {
 namespace {
 
 // A number right-aligned in the 5-character field of the block report.
 std::string Field5(int64_t value) {
-  std::ostringstream out;
-  out << std::setw(5) << value;
-  return out.str();
+  return platform::RightAligned(value, 5);
 }
 
 // The report line of a block: its size in kilobytes, truncated; the function block's

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "compiler/compiler_context.h"
+#include "image/ascii_case.h"
 #include "image/real_literal.h"
 
 namespace treva {
@@ -30,8 +31,7 @@ constexpr std::array<bool, 256> kNameCharacters = [] {
 
 std::string LowerCase(std::string_view name) {
   std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : lower) c = static_cast<char>(image::LowerCaseAscii(static_cast<unsigned char>(c)));
   return lower;
 }
 

@@ -89,8 +89,8 @@ class StatementCompiler {
     lexer_.Expect(TokenCode::TokFunction);
     const auto* function = static_cast<const FunctionSymbol*>(symbol);
     uint16_t constant = context_.realPool.SlotOf(context_, value);
-    context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(ValueType::Real), 0, constant,
-                                              image::kImmediateOffset});
+    context_.AppendGlobalDef(
+        image::DefRecord{image::Code(ValueType::Real), 0, constant, image::kImmediateOffset});
     context_.EmitStatement(Opcode::Sharp, constant, function->slot, 0);
     lexer_.Expect(TokenCode::TokSemicolon);
   }

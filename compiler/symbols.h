@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/tokens.h"
+#include "image/ascii_case.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -69,7 +70,7 @@ inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  /
 // Folds one character of a name for comparison: letters a..z become A..Z, nothing else
 // changes.
 inline constexpr unsigned char FoldChar(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return image::UpperCaseAscii(c);
 }
 // Folds a name for comparison: letters a..z become A..Z, nothing else changes.
 std::string FoldName(std::string_view name);

@@ -8,6 +8,7 @@
 #include "compiler/compiler_context.h"
 #include "compiler/declaration_pass.h"
 #include "compiler/image_writer.h"
+#include "image/ascii_case.h"
 #include "platform/command_line.h"
 
 namespace treva {
@@ -18,7 +19,8 @@ constexpr std::string_view kUsage = "Syntaxe :  TREVA <chemin d'accès\\progs.da
 bool HasSourceSuffix(const std::string& name) {
   if (name.size() < 3) return false;
   std::string_view tail = std::string_view(name).substr(name.size() - 3);
-  return tail[0] == '.' && (tail[1] == 'q' || tail[1] == 'Q') && (tail[2] == 'c' || tail[2] == 'C');
+  return tail[0] == '.' && image::LowerCaseAscii(static_cast<unsigned char>(tail[1])) == 'q' &&
+         image::LowerCaseAscii(static_cast<unsigned char>(tail[2])) == 'c';
 }
 
 // The names of the current directory that end in ".qc" in any case, byte-wise sorted,

@@ -4,6 +4,7 @@
 
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
+#include "image/opcode.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -15,9 +16,9 @@ constexpr uint32_t kOneBits = 0x3F800000u;  // the float 1
 
 // The slot that a statement writes as its result, or 0.
 uint16_t WrittenSlot(const image::StatementRecord& s) {
-  if (s.op >= 31 && s.op <= 36) return s.b;  // plain stores
-  if ((s.op >= 1 && s.op <= 30) || (s.op >= 44 && s.op <= 48) || (s.op >= 62 && s.op <= 65))
-    return s.c;
+  const image::OperandRoles roles = image::RolesOf(s.op);
+  if (roles.b == image::OperandRole::Written) return s.b;  // plain stores
+  if (roles.c == image::OperandRole::Written) return s.c;
   return 0;
 }
 

@@ -7,7 +7,9 @@
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
+#include "image/global_cells.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
 
 namespace solvi {
 namespace {
@@ -15,15 +17,7 @@ namespace {
 using image::ValueType;
 
 bool IsType(uint8_t type, ValueType t) {
-  return type == image::TypeCode(t);
-}
-
-uint32_t Cell(const SolviContext& context, size_t slot) {
-  return slot < context.globalValues.size() ? context.globalValues[slot] : 0;
-}
-
-float RealCell(const SolviContext& context, size_t slot) {
-  return image::FloatFromBits(Cell(context, slot));
+  return type == image::Code(t);
 }
 
 // Whether a real initial value is written: any value but 0 and NaN (which no literal
@@ -36,7 +30,7 @@ bool IsWrittenValue(float value) {
 bool IsFunctionSlot(SolviContext& context, size_t slot) {
   const auto* node = dynamic_cast<const DefNode*>(context.defIndex[slot]);
   if (node == nullptr || !IsType(node->type, ValueType::PFunc)) return false;
-  const auto number = static_cast<int32_t>(Cell(context, slot));
+  const auto number = static_cast<int32_t>(image::CellAt(context.globalValues, slot));
   if (number <= 0 || static_cast<size_t>(number) >= context.functionList.size()) return false;
   return NameText(context, context.functionList[static_cast<size_t>(number)].nameOffset) ==
          NameText(context, node->name);
@@ -98,7 +92,7 @@ int DeclareField(SolviContext& context, DefNode& fieldNode, const image::DefReco
 enum class FieldKind { System, User };
 void WriteFieldDeclarations(SolviContext& context, FieldKind kind) {
   const SystemFields systemFields(context);
-  DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
+  DefNode* fieldNode = context.Make<DefNode>(-1, image::Code(ValueType::Void));
   const int64_t fieldCount = context.program.header.blockCount[image::kFieldDefBlock];
   for (int64_t i = 1; i < fieldCount; ++i) {
     const image::DefRecord record = context.ReadFieldDef(i);
@@ -139,7 +133,9 @@ void WriteSystemFile(SolviContext& context) {
   for (size_t i = image::kReservedSlotCount; i < systemEnd; ++i) {
     // Only the functions' own slots: a PFUNC system variable is declared in the Var section.
     if (!IsFunctionSlot(context, i)) continue;
-    context.WriteLine(NameText(context, context.functionList[Cell(context, i)].nameOffset) + ";");
+    context.WriteLine(
+        NameText(context, context.functionList[image::CellAt(context.globalValues, i)].nameOffset) +
+        ";");
   }
 
   context.WriteLine();
@@ -170,22 +166,25 @@ void WriteGlobalsFile(SolviContext& context) {
       definition->Declare(context);
       switch (static_cast<ValueType>(definition->type)) {
         case ValueType::String:
-          if (Cell(context, i) != 0) {
+          if (image::CellAt(context.globalValues, i) != 0) {
             context.Write(" = \"");
-            WriteLiteral(context, static_cast<int32_t>(Cell(context, i)));
+            WriteLiteral(context, static_cast<int32_t>(image::CellAt(context.globalValues, i)));
             context.Write("\"");
           }
           break;
         case ValueType::Real:
-          if (IsWrittenValue(RealCell(context, i)))
-            context.Write(" = " + FormatReal(context, RealCell(context, i)));
+          if (IsWrittenValue(image::RealAt(context.globalValues, i)))
+            context.Write(" = " + FormatReal(context, image::RealAt(context.globalValues, i)));
           break;
         case ValueType::Vector:
-          if (IsWrittenValue(RealCell(context, i)) || IsWrittenValue(RealCell(context, i + 1)) ||
-              IsWrittenValue(RealCell(context, i + 2)))
-            context.Write(" = [" + FormatReal(context, RealCell(context, i)) + " " +
-                          FormatReal(context, RealCell(context, i + 1)) + " " +
-                          FormatReal(context, RealCell(context, i + 2)) + "]");
+          if (IsWrittenValue(image::RealAt(context.globalValues, i)) ||
+              IsWrittenValue(image::RealAt(context.globalValues, i + 1)) ||
+              IsWrittenValue(image::RealAt(context.globalValues, i + 2)))
+            context.Write(" = " +
+                          image::VectorLiteral(
+                              FormatReal(context, image::RealAt(context.globalValues, i)),
+                              FormatReal(context, image::RealAt(context.globalValues, i + 1)),
+                              FormatReal(context, image::RealAt(context.globalValues, i + 2))));
           break;
         default:
           break;

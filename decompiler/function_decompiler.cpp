@@ -13,6 +13,8 @@
 #include "image/opcode_tables.h"
 #include "image/records.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
+#include "platform/right_aligned.h"
 
 namespace solvi {
 namespace {
@@ -20,9 +22,7 @@ namespace {
 using image::Opcode;
 using image::ValueType;
 
-constexpr uint8_t Code(ValueType t) {
-  return static_cast<uint8_t>(image::TypeCode(t));
-}
+using image::Code;
 
 // The body of the function being decompiled, in output order.
 //
@@ -214,7 +214,7 @@ class FunctionDecompiler {
       if (at < 0 || at >= statementCount)
         FailAtStatement("la fonction n'a pas de fin", " hors du bloc 1");
       const image::StatementRecord statement = context_.ReadStatement(at);
-      if (statement.op == image::OpCode(Opcode::EndFunction)) break;
+      if (statement.op == image::Code(Opcode::EndFunction)) break;
       Decode(statement);
       ++position_;
       while (blocks_.size() > 1 && position_ == blocks_.back().end) {
@@ -297,8 +297,7 @@ class FunctionDecompiler {
     // temporary its own slot and reads it once. A second read, which only a damaged
     // image holds, would share the node and double the printed text at every step.
     if (node->Precedence() != -1) {
-      if (node->usedAsOperand)
-        FailAtStatement("valeur calculée lue deux fois");
+      if (node->usedAsOperand) FailAtStatement("valeur calculée lue deux fois");
       node->usedAsOperand = true;
     }
     body_.RemoveIfPresent(node);
@@ -315,7 +314,7 @@ class FunctionDecompiler {
       MutableFunctionNumbered(number);
       auto& evidence = context_.returnEvidence[static_cast<size_t>(number)];
       if (use == Use::Typed) {
-        MutableFunctionNumbered(number).resultType = image::TypeCode(wanted);
+        MutableFunctionNumbered(number).resultType = image::Code(wanted);
         evidence.typedByUse = true;
       } else {
         evidence.usedAnyhow = true;
@@ -335,8 +334,7 @@ class FunctionDecompiler {
           component->name = vector->name;
         } else {
           component->name = static_cast<int32_t>(context_.stringBlock.size());
-          context_.stringBlock += name;
-          context_.stringBlock += "_x";
+          context_.stringBlock += image::VectorComponentName(name, 0);
           context_.stringBlock.push_back('\0');
         }
         return component;
@@ -363,32 +361,33 @@ class FunctionDecompiler {
 
   void Decode(const image::StatementRecord& s) {
     const uint16_t op = s.op;
-    if (op >= 1 && op <= 30) {
+    if (image::IsTypedOperator(op)) {
       BinaryNode* node = Make<BinaryNode>(position_, image::ResultType(op));
       node->op = image::OperatorIndex(op);
       // The left side of "." is an Object.
-      node->left = ReadSlot(s.a, op >= 24 ? ValueType::Object : image::LeftType(op));
+      node->left =
+          ReadSlot(s.a, image::IsFieldAccess(op) ? ValueType::Object : image::LeftType(op));
       node->right = ReadSlot(s.b, image::RightType(op));
       WriteSlot(node, s.c);
-    } else if (op >= 31 && op <= 42) {
+    } else if (image::IsStore(op)) {
       Store(s);
-    } else if (op == image::OpCode(Opcode::Return)) {
+    } else if (op == image::Code(Opcode::Return)) {
       ReturnNode* node = Make<ReturnNode>(position_, ValueType::Real);
       if (s.a != 0) node->value = ReadReturnedValue(s.a);
       body_.Append(node);
-    } else if (op >= 44 && op <= 48) {
+    } else if (image::IsNot(op)) {
       NotNode* node = Make<NotNode>(position_, ValueType::Real);
       // "!" on a Real, and on every type without an opcode of its own, takes any value.
       node->operand = ReadSlot(s.a, image::NotOperandType(op),
-                               op == image::OpCode(Opcode::NotReal) ? Use::AnyType : Use::Typed);
+                               op == image::Code(Opcode::NotReal) ? Use::AnyType : Use::Typed);
       WriteSlot(node, s.c);
-    } else if (op == image::OpCode(Opcode::JumpIf)) {
+    } else if (op == image::Code(Opcode::JumpIf)) {
       CloseDoLoop(s);
-    } else if (op == image::OpCode(Opcode::JumpIfNot)) {
+    } else if (op == image::Code(Opcode::JumpIfNot)) {
       OpenBlockAt(s);
-    } else if (op >= image::OpCode(Opcode::Call0) && op <= image::OpCode(Opcode::Call8)) {
-      Call(s, op - image::OpCode(Opcode::Call0));
-    } else if (op == image::OpCode(Opcode::Sharp)) {
+    } else if (image::IsCall(op)) {
+      Call(s, image::CallArgumentCount(op));
+    } else if (op == image::Code(Opcode::Sharp)) {
       CheckSlot(s.a);
       CheckSlot(s.b);
       SharpNode* node = Make<SharpNode>(position_, ValueType::Void);
@@ -397,9 +396,9 @@ class FunctionDecompiler {
       FunctionNumbered(number);
       node->function = number;
       body_.Append(node);
-    } else if (op == image::OpCode(Opcode::Jump)) {
+    } else if (op == image::Code(Opcode::Jump)) {
       JumpAt(s);
-    } else if (op >= 62 && op <= 65) {
+    } else if (image::IsLogical(op)) {
       // Both operands take any value; the left one gives the operator its type, so a
       // Vector name or constant there is kept whole in case the result is used as a Vector.
       BinaryNode* node = Make<BinaryNode>(position_, ValueType::Real);
@@ -440,7 +439,7 @@ class FunctionDecompiler {
       return;
     }
     // A Vector copy into a named slot uses the whole value.
-    if (s.op == image::OpCode(Opcode::StoreVector)) UseAsVector(context_.defIndex[s.a]);
+    if (s.op == image::Code(Opcode::StoreVector)) UseAsVector(context_.defIndex[s.a]);
     const ValueType type = image::ResultType(s.op);
     BinaryNode* assignment = Make<BinaryNode>(position_, type);
     assignment->op = image::kAssignmentOperator;
@@ -537,12 +536,6 @@ class FunctionDecompiler {
   WorkingBody body_;
 };
 
-std::string RightAligned(int64_t value, size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // A function that no read wanting a type typed returns the type of its first typed return
 // value, else Real when some read of any type used its result; else its type stays.
 void SettleReturnTypes(SolviContext& context) {
@@ -552,7 +545,7 @@ void SettleReturnTypes(SolviContext& context) {
     if (evidence.firstReturn != 0)
       context.functionList[n].resultType = evidence.firstReturn;
     else if (evidence.usedAnyhow)
-      context.functionList[n].resultType = image::TypeCode(ValueType::Real);
+      context.functionList[n].resultType = image::Code(ValueType::Real);
   }
 }
 
@@ -561,7 +554,7 @@ void SettleReturnTypes(SolviContext& context) {
 bool HasBody(SolviContext& context, const image::FunctionRecord& function) {
   const int64_t first = function.firstStatement;
   return first >= 1 && first < context.program.header.blockCount[image::kStatementBlock] &&
-         context.ReadStatement(first - 1).op == image::OpCode(Opcode::EndFunction);
+         context.ReadStatement(first - 1).op == image::Code(Opcode::EndFunction);
 }
 
 void DecompileFunction(SolviContext& context, int functionNumber) {
@@ -587,7 +580,7 @@ void DecompileAll(SolviContext& context) {
     ++n;
     if (n == count || n % 10 == 1) {
       context.console.MoveToColumnOne();
-      context.console.Write(RightAligned(n - 1, 5) + "/" + std::to_string(count - 1) +
+      context.console.Write(platform::RightAligned(n - 1, 5) + "/" + std::to_string(count - 1) +
                             " procédures décompilées");
     }
   }

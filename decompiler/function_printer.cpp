@@ -8,12 +8,11 @@
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
+#include "image/function_parameters.h"
 #include "image/value_type.h"
 
 namespace solvi {
 namespace {
-
-constexpr int kMaxParameters = 8;
 
 // The definition node that stands for a slot of the frame, if there is one.
 DefNode* FrameNode(SolviContext& context, int64_t slot) {
@@ -78,7 +77,7 @@ void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& dec
   const int64_t limit = firstSlot + function.localSlotCount;
   const bool hasBody = HasBody(context, function);
   int64_t slot = firstSlot;
-  const int parameterCount = std::clamp(function.paramCount, 0, kMaxParameters);
+  const int parameterCount = std::clamp(function.paramCount, 0, image::kMaxParameters);
   bool first = true;
   for (int i = 0; i < parameterCount; ++i) {
     if (hasBody) {
@@ -93,7 +92,9 @@ void PrintHeader(SolviContext& context, int functionNumber, DeclarableSlots& dec
       slot += node->Declare(context);
     } else {
       if (!first) context.Write("; ");
-      context.Write(function.paramSizes[static_cast<size_t>(i)] == 1 ? "arg" : "vect");
+      context.Write(function.paramSizes[static_cast<size_t>(i)] == 1
+                        ? image::kOneSlotParameterName
+                        : image::kThreeSlotParameterName);
       ++slot;
     }
     first = false;

@@ -14,8 +14,7 @@ namespace solvi {
 // An end marker of the system globals or fields: a Void definition flagged system and named
 // as the compiler names them. A system variable declared VOID is an ordinary definition.
 bool IsMarker(const SolviContext& context, const image::DefRecord& record) {
-  return record.type == image::TypeCode(image::ValueType::Void) &&
-         record.flags == image::kSystemFlag &&
+  return record.type == image::Code(image::ValueType::Void) && record.flags == image::kSystemFlag &&
          (TextEquals(context, record.nameOffset, "end_sys_globals") ||
           TextEquals(context, record.nameOffset, "end_sys_fields"));
 }
@@ -65,7 +64,7 @@ void LoadImageFile(SolviContext& context, const std::string& path) {
       if (!IsTextOffset(context, record.nameOffset)) StopAtTextOffset(context, record.nameOffset);
       // The value of a String slot is a text offset, printed as a constant or an initial
       // value: checked now, so that no output file is written for a damaged image.
-      if (record.type == image::TypeCode(image::ValueType::String)) {
+      if (record.type == image::Code(image::ValueType::String)) {
         const auto value = static_cast<int32_t>(context.globalValues[record.slot]);
         if (!IsTextOffset(context, value)) StopAtTextOffset(context, value);
       }

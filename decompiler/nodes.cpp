@@ -6,20 +6,13 @@
 
 #include "decompiler/solvi_context.h"
 #include "decompiler/text_render.h"
+#include "image/global_cells.h"
 #include "image/opcode_tables.h"
 #include "image/records.h"
+#include "image/vector_notation.h"
 
 namespace solvi {
 namespace {
-
-// The cell of a global slot; a slot beyond the global values reads as 0.
-uint32_t GlobalCell(const SolviContext& context, size_t slot) {
-  return slot < context.globalValues.size() ? context.globalValues[slot] : 0;
-}
-
-float GlobalReal(const SolviContext& context, size_t slot) {
-  return image::FloatFromBits(GlobalCell(context, slot));
-}
 
 // A missing operand (never made by the decompiler) binds like a name and prints nothing.
 int PrecedenceOf(const ExprNode* node) {
@@ -81,20 +74,17 @@ void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
     switch (static_cast<image::ValueType>(type)) {
       case image::ValueType::String:
         context.Write("\"");
-        WriteLiteral(context, static_cast<int32_t>(GlobalCell(context, slot)));
+        WriteLiteral(context, static_cast<int32_t>(image::CellAt(context.globalValues, slot)));
         context.Write("\"");
         return;
       case image::ValueType::Real:
-        context.Write(FormatReal(context, GlobalReal(context, slot)));
+        context.Write(FormatReal(context, image::RealAt(context.globalValues, slot)));
         return;
       case image::ValueType::Vector:
-        context.Write("[");
-        context.Write(FormatReal(context, GlobalReal(context, slot)));
-        context.Write(" ");
-        context.Write(FormatReal(context, GlobalReal(context, size_t{slot} + 1)));
-        context.Write(" ");
-        context.Write(FormatReal(context, GlobalReal(context, size_t{slot} + 2)));
-        context.Write("]");
+        context.Write(image::VectorLiteral(
+            FormatReal(context, image::RealAt(context.globalValues, slot)),
+            FormatReal(context, image::RealAt(context.globalValues, slot + 1u)),
+            FormatReal(context, image::RealAt(context.globalValues, slot + 2u))));
         return;
       default:
         context.Write("??");
@@ -132,7 +122,9 @@ void NotNode::Expand(SolviContext& context, PrintParts& parts) const {
 }
 
 void CallNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
-  AddOperand(parts, callee, PrecedenceOf(callee) > 10);
+  // A callee that binds less tightly than a field access is parenthesised.
+  AddOperand(parts, callee,
+             PrecedenceOf(callee) > image::OperatorPrecedence(image::Operator::Field));
   AddText(parts, "(");
   const int count = argumentCount < 0 ? 0 : std::min<int>(argumentCount, arguments.size());
   for (int i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/opcode_tables.h"
 #include "image/value_type.h"
 
 namespace solvi {
@@ -40,7 +41,7 @@ class ExprNode {
   // -1 names and constants, 0 calls, negations and statements, else the operator's.
   virtual int Precedence() const { return 0; }
 
-  bool HasType(image::ValueType t) const { return type == image::TypeCode(t); }
+  bool HasType(image::ValueType t) const { return type == image::Code(t); }
 
   int32_t index;  // position of the statement that made it in its function; -1 for loaded
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)
@@ -72,7 +73,7 @@ class BinaryNode : public ExprNode {
 
   ExprNode* left = nullptr;
   ExprNode* right = nullptr;
-  int op = 0;  // OperatorIndex; 0 = assignment
+  int op = image::kAssignmentOperator;  // OperatorIndex
   // A logical operator's left operand when it is a Vector name or constant, printed by its
   // first component until the result is used as a Vector (then it becomes `left`).
   ExprNode* wholeVectorLeft = nullptr;

@@ -3,111 +3,127 @@
 namespace image {
 namespace {
 
-using VT = ValueType;
-constexpr VT V = VT::Void, S = VT::String, R = VT::Real, Vec = VT::Vector, O = VT::Object,
-             F = VT::PFunc;
-
-// Index 0 is unused in the three binary tables (EndFunction has no operands).
-constexpr std::array<VT, 43> kResultType = {
-    V,                                     // 0
-    R,   R,   Vec, Vec, R,                 // 1..5
-    R,   Vec, R,   Vec,                    // 6..9
-    R,   R,   R,   R,   R,                 // 10..14
-    R,   R,   R,   R,   R,                 // 15..19
-    R,   R,   R,   R,                      // 20..23
-    R,   Vec, S,   O,   V,   F,   V,       // 24..30
-    R,   V,   S,   O,   V,   V,            // 31..36
-    R,   Vec, S,   O,   V,   F,            // 37..42
+// One row of image/opcodes.def.
+struct OpcodeRow {
+  const char* name;
+  uint16_t number;
+  ValueType a;
+  ValueType b;
+  ValueType result;
+  Operator op;
 };
 
-constexpr std::array<VT, 31> kLeftType = {
-    V,                                     // 0
-    R,   Vec, R,   Vec, R,                 // 1..5
-    R,   Vec, R,   Vec,                    // 6..9
-    R,   Vec, S,   O,   F,                 // 10..14
-    R,   Vec, S,   O,   F,                 // 15..19
-    R,   R,   R,   R,                      // 20..23
-    V,   V,   V,   V,   V,   V,   V,       // 24..30
+constexpr std::array<OpcodeRow, kOpcodeCount> kOpcodes = {{
+#define OPCODE(name, number, family, a, b, result, op) \
+  {#name, number, ValueType::a, ValueType::b, ValueType::result, Operator::op},
+#include "image/opcodes.def"
+}};
+
+constexpr bool NumbersFollowTheRows() {
+  for (size_t i = 0; i < kOpcodes.size(); ++i)
+    if (kOpcodes[i].number != i) return false;
+  return true;
+}
+static_assert(NumbersFollowTheRows(), "opcodes.def lists every opcode once, in number order");
+
+struct OperatorRow {
+  std::string_view spelling;
+  int precedence;
 };
 
-constexpr std::array<VT, 31> kRightType = {
-    V,                                     // 0
-    R,   Vec, Vec, R,   R,                 // 1..5
-    R,   Vec, R,   Vec,                    // 6..9
-    R,   Vec, S,   O,   F,                 // 10..14
-    R,   Vec, S,   O,   F,                 // 15..19
-    R,   R,   R,   R,                      // 20..23
-    V,   V,   V,   V,   V,   V,   V,       // 24..30
+// Indexed by Operator; None has no spelling.
+constexpr OperatorRow kOperators[] = {
+    {},
+#define OPERATOR(name, spelling, precedence) {spelling, precedence},
+#include "image/opcodes.def"
 };
 
-constexpr std::array<VT, 5> kNotOperandType = {R, V, S, O, F};  // 44..48
+constexpr bool HasOwnOperator(const OpcodeRow& row) {
+  return row.op != Operator::None && row.op != Operator::Assign;
+}
 
-constexpr std::array<std::string_view, kOperatorCount> kSpelling = {
-    " = ",                                   // 0
-    " * ", " * ", " * ", " * ", " / ",       // 1..5
-    " + ", " + ", " - ", " - ",              // 6..9
-    " == ", " == ", " == ", " == ", " == ",  // 10..14
-    " != ", " != ", " != ", " != ", " != ",  // 15..19
-    " <= ", " >= ", " < ", " > ",            // 20..23
-    ".", ".", ".", ".", ".", ".", ".",       // 24..30
-    " && ", " || ", " & ", " | ",            // 31..34
-};
+constexpr std::array<int, kOpcodeCount> kOperatorIndex = [] {
+  std::array<int, kOpcodeCount> index{};
+  int next = kAssignmentOperator + 1;
+  for (size_t op = 0; op < kOpcodes.size(); ++op) {
+    if (kOpcodes[op].op == Operator::Assign)
+      index[op] = kAssignmentOperator;
+    else
+      index[op] = HasOwnOperator(kOpcodes[op]) ? next++ : -1;
+  }
+  return index;
+}();
 
-constexpr std::array<int, kOperatorCount> kPrecedence = {
-    60,                          // 0
-    20, 20, 20, 20, 20,          // 1..5
-    30, 30, 30, 30,              // 6..9
-    40, 40, 40, 40, 40,          // 10..14
-    40, 40, 40, 40, 40,          // 15..19
-    40, 40, 40, 40,              // 20..23
-    10, 10, 10, 10, 10, 10, 10,  // 24..30
-    50, 50, 50, 50,              // 31..34
-};
+// The operator of each OperatorIndex.
+constexpr std::array<Operator, kOperatorCount> kIndexOperator = [] {
+  std::array<Operator, kOperatorCount> byIndex{};
+  byIndex[kAssignmentOperator] = Operator::Assign;
+  for (size_t op = 0; op < kOpcodes.size(); ++op)
+    if (HasOwnOperator(kOpcodes[op]))
+      byIndex[static_cast<size_t>(kOperatorIndex[op])] = kOpcodes[op].op;
+  return byIndex;
+}();
+
+// The stores, and only they, print as the assignment; the typed operators and the logical
+// opcodes, and only they, have an operator of their own.
+constexpr bool OperatorsFollowTheFamilies() {
+  for (uint16_t op = 0; op < kOpcodeCount; ++op) {
+    if ((kOpcodes[op].op == Operator::Assign) != IsStore(op)) return false;
+    if (HasOwnOperator(kOpcodes[op]) != (IsTypedOperator(op) || IsLogical(op))) return false;
+  }
+  return true;
+}
+static_assert(OperatorsFollowTheFamilies());
+// The store tables hold stores of the right kind.
+constexpr bool StoreTablesHoldStores() {
+  for (int t = 0; t < kValueTypeCount; ++t)
+    if (!IsPlainStore(Code(kStoreOpcode[t])) || !IsFieldStore(Code(kStoreFieldOpcode[t])))
+      return false;
+  return true;
+}
+static_assert(StoreTablesHoldStores());
 
 }  // namespace
 
-ValueType ResultType(uint16_t op) { return op >= 1 && op <= 42 ? kResultType[op] : V; }
-ValueType LeftType(uint16_t op) { return op >= 1 && op <= 30 ? kLeftType[op] : V; }
-ValueType RightType(uint16_t op) { return op >= 1 && op <= 30 ? kRightType[op] : V; }
+ValueType ResultType(uint16_t op) {
+  return IsTypedOperator(op) || IsStore(op) ? kOpcodes[op].result : ValueType::Void;
+}
+ValueType LeftType(uint16_t op) {
+  return IsTypedOperator(op) ? kOpcodes[op].a : ValueType::Void;
+}
+ValueType RightType(uint16_t op) {
+  return IsTypedOperator(op) ? kOpcodes[op].b : ValueType::Void;
+}
 ValueType NotOperandType(uint16_t op) {
-  return op >= 44 && op <= 48 ? kNotOperandType[op - 44] : V;
+  return IsNot(op) ? kOpcodes[op].a : ValueType::Void;
+}
+
+Operator OperatorOf(uint16_t op) {
+  return op < kOpcodeCount ? kOpcodes[op].op : Operator::None;
 }
 
 std::string_view OperatorSpelling(int index) {
-  return index >= 0 && index < kOperatorCount ? kSpelling[index] : std::string_view();
+  return index >= 0 && index < kOperatorCount
+             ? kOperators[Code(kIndexOperator[static_cast<size_t>(index)])].spelling
+             : std::string_view();
 }
 
 int OperatorPrecedence(int index) {
-  return index >= 0 && index < kOperatorCount ? kPrecedence[index] : 0;
+  return index >= 0 && index < kOperatorCount
+             ? kOperators[Code(kIndexOperator[static_cast<size_t>(index)])].precedence
+             : 0;
+}
+
+int OperatorPrecedence(Operator op) {
+  return kOperators[Code(op)].precedence;
 }
 
 int OperatorIndex(uint16_t op) {
-  if (op >= 1 && op <= 30) return op;
-  if (op >= 31 && op <= 42) return kAssignmentOperator;
-  if (op >= 62 && op <= 65) return op - 31;
-  return -1;
+  return op < kOpcodeCount ? kOperatorIndex[op] : -1;
 }
 
 const char* OpcodeName(uint16_t op) {
-  static constexpr const char* kNames[kOpcodeCount] = {
-      "EndFunction",      "MulReal",        "MulVector",          "MulRealVector",
-      "MulVectorReal",    "DivReal",        "AddReal",            "AddVector",
-      "SubReal",          "SubVector",      "EqReal",             "EqVector",
-      "EqString",         "EqObject",       "EqPFunc",            "NeReal",
-      "NeVector",         "NeString",       "NeObject",           "NePFunc",
-      "LessEqual",        "GreaterEqual",   "Less",               "Greater",
-      "LoadReal",         "LoadVector",     "LoadString",         "LoadObject",
-      "LoadPObjData",     "LoadPFunc",      "FieldAddress",       "StoreReal",
-      "StoreVector",      "StoreString",    "StoreObject",        "StorePObjData",
-      "StorePFunc",       "StoreFieldReal", "StoreFieldVector",   "StoreFieldString",
-      "StoreFieldObject", "StoreFieldPObjData", "StoreFieldPFunc", "Return",
-      "NotReal",          "NotVector",      "NotString",          "NotObject",
-      "NotPFunc",         "JumpIf",         "JumpIfNot",          "Call0",
-      "Call1",            "Call2",          "Call3",              "Call4",
-      "Call5",            "Call6",          "Call7",              "Call8",
-      "Sharp",            "Jump",           "And",                "Or",
-      "BitAnd",           "BitOr"};
-  return op < kOpcodeCount ? kNames[op] : "?";
+  return op < kOpcodeCount ? kOpcodes[op].name : "?";
 }
 
 }  // namespace image

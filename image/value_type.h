@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "image/enum_code.h"
+
 namespace image {
 
 enum class ValueType : uint8_t {
@@ -26,15 +28,17 @@ inline constexpr std::array<std::string_view, kValueTypeCount> kTypeNames = {
 // Number of global slots that a value of each type occupies.
 inline constexpr std::array<uint16_t, kValueTypeCount> kSlotSizes = {1, 1, 1, 3, 1, 1, 1};
 
-inline constexpr int TypeCode(ValueType t) { return static_cast<int>(t); }
-
-inline constexpr bool IsValidType(int code) { return code >= 0 && code < kValueTypeCount; }
+inline constexpr bool IsValidType(int code) {
+  return code >= 0 && code < kValueTypeCount;
+}
 
 // Name of a type code; codes outside 0..6 (malformed images) give "??".
 inline constexpr std::string_view TypeName(int code) {
   return IsValidType(code) ? kTypeNames[code] : std::string_view("??");
 }
 
-inline constexpr uint16_t SlotSize(ValueType t) { return kSlotSizes[TypeCode(t)]; }
+inline constexpr uint16_t SlotSize(ValueType t) {
+  return kSlotSizes[Code(t)];
+}
 
 }  // namespace image

@@ -8,8 +8,7 @@ namespace {
 
 using image::Opcode;
 
-// The longest opcode name, "StoreFieldPObjData".
-constexpr size_t kOpcodeWidth = 18;
+constexpr size_t kOpcodeWidth = image::kLongestOpcodeName;
 
 }  // namespace
 
@@ -19,18 +18,20 @@ std::string OpcodeText(uint16_t op) {
 }
 
 OperandRoles RolesOf(uint16_t op) {
-  constexpr OperandKind U = OperandKind::Unused, S = OperandKind::Slot, J = OperandKind::Jump;
-  auto is = [op](Opcode first, Opcode last) {
-    return op >= image::OpCode(first) && op <= image::OpCode(last);
+  auto kind = [](image::OperandRole role) {
+    switch (role) {
+      case image::OperandRole::Read:
+      case image::OperandRole::Written:
+        return OperandKind::Slot;
+      case image::OperandRole::Jump:
+        return OperandKind::Jump;
+      case image::OperandRole::Unused:
+        break;
+    }
+    return OperandKind::Unused;
   };
-  if (is(Opcode::MulReal, Opcode::FieldAddress) || is(Opcode::And, Opcode::BitOr)) return {S, S, S};
-  if (is(Opcode::StoreReal, Opcode::StoreFieldPFunc)) return {S, S, U};
-  if (is(Opcode::NotReal, Opcode::NotPFunc)) return {S, U, S};
-  if (is(Opcode::JumpIf, Opcode::JumpIfNot)) return {S, J, U};
-  if (is(Opcode::Call0, Opcode::Call8) || is(Opcode::Return, Opcode::Return)) return {S, U, U};
-  if (is(Opcode::Sharp, Opcode::Sharp)) return {S, S, U};
-  if (is(Opcode::Jump, Opcode::Jump)) return {J, U, U};
-  return {U, U, U};  // EndFunction, and opcodes above 65
+  const image::OperandRoles roles = image::RolesOf(op);  // nothing for opcodes above 65
+  return {kind(roles.a), kind(roles.b), kind(roles.c)};
 }
 
 FunctionCode CodeOf(const InspectedImage& image, size_t function) {
@@ -41,7 +42,7 @@ FunctionCode CodeOf(const InspectedImage& image, size_t function) {
   if (!code.startsInBlock) return code;
   for (int64_t i = code.first; i < count; ++i) {
     code.statements.push_back(image.Statement(i));
-    if (code.statements.back().op == image::OpCode(Opcode::EndFunction)) {
+    if (code.statements.back().op == image::Code(Opcode::EndFunction)) {
       code.ended = true;
       break;
     }
@@ -85,7 +86,7 @@ std::vector<std::string> OperandTexts(InspectedImage& image, int64_t position,
         break;
     }
   };
-  const bool exitWithoutValue = statement.op == image::OpCode(Opcode::Return) && statement.a == 0;
+  const bool exitWithoutValue = statement.op == image::Code(Opcode::Return) && statement.a == 0;
   operand(exitWithoutValue ? OperandKind::Unused : roles.a, statement.a, "a");
   operand(roles.b, statement.b, "b");
   operand(roles.c, statement.c, "c");

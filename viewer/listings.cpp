@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "image/function_parameters.h"
 #include "image/value_type.h"
 #include "viewer/text_table.h"
 
@@ -12,8 +13,6 @@ namespace lenti {
 namespace {
 
 using image::ValueType;
-
-constexpr int kMaxParameters = 8;
 
 std::string MarkerLine(InspectedImage& image, const std::string& what, uint16_t slot) {
   if (slot == 0) return what + " : aucun marqueur";
@@ -66,7 +65,7 @@ SlotKinds CountSlotKinds(InspectedImage& image) {
     } else if (const solvi::DefNode* definition = image.Definition(slot)) {
       size_t* kind = image.IsConstant(*definition) ? &kinds.constants : &kinds.named;
       ++*kind;
-      if (definition->type == image::TypeCode(ValueType::Vector)) {
+      if (definition->type == image::Code(ValueType::Vector)) {
         vectorEnd = slot + 3;
         vectorKind = kind;
       }
@@ -88,14 +87,14 @@ std::string TypeText(uint8_t type) {
 
 std::optional<std::vector<Parameter>> ParametersOf(InspectedImage& image, size_t function) {
   const image::FunctionRecord& record = image.Function(function);
-  if (record.paramCount < 0 || record.paramCount > kMaxParameters) return std::nullopt;
+  if (record.paramCount < 0 || record.paramCount > image::kMaxParameters) return std::nullopt;
   std::vector<Parameter> parameters;
   int64_t slot = record.firstLocalSlot;
   for (int i = 0; i < record.paramCount; ++i) {
     const int size = record.paramSizes[static_cast<size_t>(i)];
     std::string name;
     if (image.IsExternal(function)) {
-      name = size == 3 ? "vect" : "arg";
+      name = size == 3 ? image::kThreeSlotParameterName : image::kOneSlotParameterName;
     } else {
       const solvi::DefNode* definition =
           slot >= 0 ? image.Definition(static_cast<size_t>(slot)) : nullptr;

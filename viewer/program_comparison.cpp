@@ -74,16 +74,16 @@ class ProgramModel {
   std::string ValueKey(uint8_t type, size_t slot) {
     const uint32_t value = image_.SlotValue(slot);
     switch (type) {
-      case image::TypeCode(ValueType::String):
+      case image::Code(ValueType::String):
         return "s" + image_.RawText(static_cast<int32_t>(value));
-      case image::TypeCode(ValueType::Vector):
+      case image::Code(ValueType::Vector):
         return "v" + std::to_string(value) + "," + std::to_string(image_.SlotValue(slot + 1)) +
                "," + std::to_string(image_.SlotValue(slot + 2));
-      case image::TypeCode(ValueType::PFunc):
+      case image::Code(ValueType::PFunc):
         if (std::optional<size_t> function = image_.FunctionNumbered(value))
           return "f" + image_.RawText(image_.Function(*function).nameOffset);
         break;
-      case image::TypeCode(ValueType::PObjData):
+      case image::Code(ValueType::PObjData):
         if (std::optional<int32_t> field = image_.FieldNamed(value))
           return "o" + image_.RawText(*field);
         break;
@@ -142,8 +142,8 @@ class ProgramModel {
       const std::string name = image_.RawText(record.nameOffset);
       if (name == image::kImmediateName) continue;
       const std::string value = ValueKey(record.type, record.slot);
-      if (record.type == image::TypeCode(ValueType::PFunc) && value == "f" + name) continue;
-      if (record.type == image::TypeCode(ValueType::PObjData) && value == "o" + name) continue;
+      if (record.type == image::Code(ValueType::PFunc) && value == "f" + name) continue;
+      if (record.type == image::Code(ValueType::PObjData) && value == "o" + name) continue;
       std::string display = TypeText(record.type);
       if (record.flags == image::kSystemFlag)
         display += " système";

@@ -5,6 +5,7 @@
 #include "decompiler/solvi.h"
 #include "decompiler/text_render.h"
 #include "image/value_type.h"
+#include "image/vector_notation.h"
 
 namespace lenti {
 namespace {
@@ -109,24 +110,24 @@ std::string InspectedImage::RealAt(size_t slot) const {
 }
 
 std::string InspectedImage::VectorAt(size_t slot) const {
-  return "[" + RealAt(slot) + " " + RealAt(slot + 1) + " " + RealAt(slot + 2) + "]";
+  return image::VectorLiteral(RealAt(slot), RealAt(slot + 1), RealAt(slot + 2));
 }
 
 std::string InspectedImage::ValueText(uint8_t type, size_t slot) {
   const uint32_t value = SlotValue(slot);
   const std::string number = std::to_string(static_cast<int32_t>(value));
   switch (type) {
-    case image::TypeCode(ValueType::String):
+    case image::Code(ValueType::String):
       return Literal(static_cast<int32_t>(value));
-    case image::TypeCode(ValueType::Real):
+    case image::Code(ValueType::Real):
       return RealAt(slot);
-    case image::TypeCode(ValueType::Vector):
+    case image::Code(ValueType::Vector):
       return VectorAt(slot);
-    case image::TypeCode(ValueType::PFunc): {
+    case image::Code(ValueType::PFunc): {
       std::optional<size_t> function = FunctionNumbered(value);
       return function ? number + " (" + FunctionName(*function) + ")" : number;
     }
-    case image::TypeCode(ValueType::PObjData): {
+    case image::Code(ValueType::PObjData): {
       std::optional<int32_t> field = FieldNamed(value);
       return field ? number + " (" + Name(*field) + ")" : number;
     }

@@ -10,6 +10,7 @@
 
 #include "decompiler/nodes.h"
 #include "decompiler/solvi_context.h"
+#include "image/global_cells.h"
 #include "image/records.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -59,9 +60,7 @@ class InspectedImage {
 
   // Block 6: the 4-byte value of a slot (0 beyond the block).
   size_t SlotCount() const { return context_.globalValues.size(); }
-  uint32_t SlotValue(size_t slot) const {
-    return slot < SlotCount() ? context_.globalValues[slot] : 0;
-  }
+  uint32_t SlotValue(size_t slot) const { return image::CellAt(context_.globalValues, slot); }
 
   // The definition that names a slot for the decompiler (its first record that is not a
   // marker), or none.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/opcode.h"
 #include "image/value_type.h"
 #include "tests/compiler/compilation_snippet.h"
 #include "tests/testing_platform/memory_file_system.h"
@@ -139,12 +140,14 @@ TEST(CompilationPassTest, FunctionRecordOfAFunctionWithABody) {
   EXPECT_EQ(twice.paramSizes, (std::array<uint8_t, 8>{1, 3, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(twice.localSlotCount, 1 + 3 + 1 + 3 + 1);
   EXPECT_EQ(snippet.Render("twice"), "MulReal(p, 2, t1), Return(t1, 0, 0)");
-  EXPECT_EQ(image.statements.at(static_cast<size_t>(twice.firstStatement) + 2).op, 0);
+  EXPECT_EQ(image.statements.at(static_cast<size_t>(twice.firstStatement) + 2).op,
+            image::Code(image::Opcode::EndFunction));
   // The start function's body is the EndFunction just before.
   image::FunctionRecord start = snippet.Function("start");
   EXPECT_EQ(image.Text(start.sourceFileOffset), "!sys.qc");
   EXPECT_EQ(twice.firstStatement, start.firstStatement + 1);
-  EXPECT_EQ(image.statements.at(static_cast<size_t>(start.firstStatement)).op, 0);
+  EXPECT_EQ(image.statements.at(static_cast<size_t>(start.firstStatement)).op,
+            image::Code(image::Opcode::EndFunction));
 
   // The frame: parameters, then locals, each with its records, in declaration order.
   const uint16_t first = static_cast<uint16_t>(twice.firstLocalSlot);
@@ -175,7 +178,7 @@ TEST(CompilationPassTest, FunctionRecordOfAFunctionWithABody) {
     ASSERT_LT(index, image.globalDefs.size());
     const image::DefRecord& record = image.globalDefs[index++];
     EXPECT_EQ(image.Text(record.nameOffset), e.name);
-    EXPECT_EQ(record.type, static_cast<uint8_t>(e.type));
+    EXPECT_EQ(record.type, image::Code(e.type));
     EXPECT_EQ(record.flags, 0);
     EXPECT_EQ(record.slot, e.slot);
   }
@@ -253,7 +256,8 @@ TEST(CompilationPassTest, ParametersHideGlobalsInsideTheirFunctionOnly) {
   size_t hide = static_cast<size_t>(snippet.Function("hide").firstStatement);
   // a_y = rf: the parameter rf into the middle component of the parameter a.
   EXPECT_EQ(statements[hide],
-            (image::StatementRecord{31, uint16_t(frame + 3), uint16_t(frame + 1), 0}));
+            (image::StatementRecord{image::Code(image::Opcode::StoreReal), uint16_t(frame + 3),
+                                    uint16_t(frame + 1), 0}));
   // The first parameter named a stays visible.
   EXPECT_EQ(statements[hide + 1].b, frame);
   size_t after = static_cast<size_t>(snippet.Function("after").firstStatement);

@@ -206,7 +206,7 @@ TEST(ExpressionCompilerTest, EveryUseOfALiteralWritesAnImmediateRecord) {
     int count = 0;
     for (const image::DefRecord& record : snippet.image.globalDefs)
       if (record.slot == slot && record.nameOffset == image::kImmediateOffset &&
-          record.type == static_cast<uint8_t>(type) && record.flags == 0)
+          record.type == image::Code(type) && record.flags == 0)
         ++count;
     return count;
   };

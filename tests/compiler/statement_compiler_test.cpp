@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "image/opcode.h"
 #include "tests/compiler/compilation_snippet.h"
 
 namespace treva_test {
@@ -131,7 +132,7 @@ TEST(StatementCompilerTest, JumpDistancesMustFitInSixteenBits) {
   ASSERT_TRUE(snippet.Succeeded());
   size_t first = static_cast<size_t>(snippet.Function("test").firstStatement);
   const image::StatementRecord& jump = snippet.image.statements.at(first + 32768);
-  EXPECT_EQ(jump.op, 49);
+  EXPECT_EQ(jump.op, image::Code(image::Opcode::JumpIf));
   EXPECT_EQ(static_cast<int16_t>(jump.b), -32768);
 }
 

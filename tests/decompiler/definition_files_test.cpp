@@ -49,7 +49,7 @@ void DefineVector(ImageBuilder& builder, uint16_t slot, const std::string& name,
 
 void AddField(ImageBuilder& builder, const std::string& name, ValueType type, uint16_t slot) {
   builder.fieldDefs.push_back(
-      image::DefRecord{uint8_t(image::TypeCode(type)), 0, slot, builder.AddString(name)});
+      image::DefRecord{image::Code(type), 0, slot, builder.AddString(name)});
 }
 
 void AddVectorField(ImageBuilder& builder, const std::string& name, uint16_t slot) {

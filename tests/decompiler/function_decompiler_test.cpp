@@ -149,7 +149,7 @@ TEST_F(WorkedExampleTest, VectorConstantReadAsRealPrintsItsFirstComponent) {
   ASSERT_EQ(Decompile(), -1);
   EXPECT_EQ(BodyLines(g), (Lines{"  x = 4.5;", "  return [4.5 2 3];"}));
   EXPECT_EQ(context.stringBlock.size(), stringsBefore) << "no IMMEDIATE_x name is made";
-  EXPECT_EQ(ResultType(g), image::TypeCode(ValueType::Vector));
+  EXPECT_EQ(ResultType(g), image::Code(ValueType::Vector));
 }
 
 TEST_F(WorkedExampleTest, UnusedCallStaysAStatementAndUsedOneBecomesAnOperand) {
@@ -241,11 +241,11 @@ TEST_F(ReturnTypeTest, StoreIntoAVariableFixesItsTypeWhereTheStoreIsTyped) {
     test.Emit(c.store, 1, x);
     test.End();
     ASSERT_EQ(test.Decompile(), -1) << test.Console();
-    EXPECT_EQ(test.ResultType(test.f), image::TypeCode(c.deduced))
-        << image::TypeName(image::TypeCode(c.variable));
+    EXPECT_EQ(test.ResultType(test.f), image::Code(c.deduced))
+        << image::TypeName(image::Code(c.variable));
     EXPECT_EQ(test.BodyLines(test.g), (Lines{"  x = f();"}));
     EXPECT_EQ(test.Header(test.f),
-              std::string(image::TypeName(image::TypeCode(c.deduced))) + " function f();\r\n");
+              std::string(image::TypeName(image::Code(c.deduced))) + " function f();\r\n");
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(ReturnTypeTest, UsesInExpressionsConditionsAndReturnsDeduceReal) {
     use(test);
     test.End();
     ASSERT_EQ(test.Decompile(), -1) << name << "\n" << test.Console();
-    EXPECT_EQ(test.ResultType(test.f), image::TypeCode(ValueType::Real)) << name;
+    EXPECT_EQ(test.ResultType(test.f), image::Code(ValueType::Real)) << name;
   }
 }
 
@@ -289,8 +289,8 @@ TEST_F(ReturnTypeTest, ResultReadThroughTheTemporaryItWasSavedInto) {
   Emit(Opcode::AddReal, t, 1, t2);
   End();
   ASSERT_EQ(Decompile(), -1) << Console();
-  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::Real));
-  EXPECT_EQ(ResultType(h), image::TypeCode(ValueType::Real));
+  EXPECT_EQ(ResultType(f), image::Code(ValueType::Real));
+  EXPECT_EQ(ResultType(h), image::Code(ValueType::Real));
   EXPECT_EQ(BodyLines(g), (Lines{"  f() + h();"}));
 }
 
@@ -316,7 +316,7 @@ TEST_F(ReturnTypeTest, ReadsOfAnyTypeDoNotOverrideATypedRead) {
     if (!typedFirst) typed();
     test.End();
     ASSERT_EQ(test.Decompile(), -1) << test.Console();
-    EXPECT_EQ(test.ResultType(test.f), image::TypeCode(ValueType::Object)) << typedFirst;
+    EXPECT_EQ(test.ResultType(test.f), image::Code(ValueType::Object)) << typedFirst;
   }
 }
 
@@ -332,8 +332,8 @@ TEST_F(ReturnTypeTest, FieldAccessReadsItsObjectAsObject) {
   Emit(Opcode::StoreFieldReal, k, t);
   End();
   ASSERT_EQ(Decompile(), -1) << Console();
-  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::Object));
-  EXPECT_EQ(ResultType(h), image::TypeCode(ValueType::Object));
+  EXPECT_EQ(ResultType(f), image::Code(ValueType::Object));
+  EXPECT_EQ(ResultType(h), image::Code(ValueType::Object));
   EXPECT_EQ(BodyLines(g), (Lines{"  x = f().m;", "  h().m = 1;"}));
 }
 
@@ -366,11 +366,11 @@ TEST_F(FunctionImageTest, ReturnTypeFromTheFirstTypedReturnValue) {
   Emit(Opcode::Or, t, 1, t2);  // reads of any type
   End();
   ASSERT_EQ(Decompile(), -1) << Console();
-  EXPECT_EQ(ResultType(vectorOne), image::TypeCode(ValueType::Vector));
-  EXPECT_EQ(ResultType(stringOne), image::TypeCode(ValueType::String));
-  EXPECT_EQ(ResultType(unused), image::TypeCode(ValueType::Void));
-  EXPECT_EQ(ResultType(used), image::TypeCode(ValueType::Real));
-  EXPECT_EQ(ResultType(unknown), image::TypeCode(ValueType::Real));  // read by the return
+  EXPECT_EQ(ResultType(vectorOne), image::Code(ValueType::Vector));
+  EXPECT_EQ(ResultType(stringOne), image::Code(ValueType::String));
+  EXPECT_EQ(ResultType(unused), image::Code(ValueType::Void));
+  EXPECT_EQ(ResultType(used), image::Code(ValueType::Real));
+  EXPECT_EQ(ResultType(unknown), image::Code(ValueType::Real));  // read by the return
 }
 
 // Two functions that start at the same code each get that body: the nodes that the first
@@ -407,7 +407,7 @@ TEST_F(ReturnTypeTest, LastUseInTheRunWins) {
   Emit(Opcode::StoreString, 1, s);
   End();
   ASSERT_EQ(Decompile(), -1);
-  EXPECT_EQ(ResultType(f), image::TypeCode(ValueType::String));
+  EXPECT_EQ(ResultType(f), image::Code(ValueType::String));
 }
 
 TEST_F(ReturnTypeTest, CallOfAKnownFunctionTakesItsReturnTypeAtThatMoment) {
@@ -420,7 +420,7 @@ TEST_F(ReturnTypeTest, CallOfAKnownFunctionTakesItsReturnTypeAtThatMoment) {
   // The call was made before the store fixed f's type.
   const auto* call = dynamic_cast<const BinaryNode*>(context.bodyList[static_cast<size_t>(g)][0]);
   ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->right->type, image::TypeCode(ValueType::Void));
+  EXPECT_EQ(call->right->type, image::Code(ValueType::Void));
 }
 
 TEST_F(ReturnTypeTest, CallThroughAVariableDeducesNothingAndTakesArgumentsUntyped) {

@@ -124,13 +124,13 @@ TEST_F(LoaderTest, LoadsTablesAndKeepsTheFirstDefinitionOfASlot) {
 
   const solvi::DefNode* vector = NodeAt(v);
   ASSERT_NE(vector, nullptr);
-  EXPECT_EQ(vector->type, image::TypeCode(ValueType::Vector));
+  EXPECT_EQ(vector->type, image::Code(ValueType::Vector));
   EXPECT_EQ(vector->index, -1);
   EXPECT_EQ(context.stringBlock.c_str() + vector->name, std::string("v"));
   EXPECT_EQ(context.stringBlock.c_str() + NodeAt(v + 1)->name, std::string("v_y"));
   EXPECT_EQ(NodeAt(v + 2)->flags, 0x80);
   EXPECT_EQ(context.stringBlock.c_str() + NodeAt(x)->name, std::string("x"));
-  EXPECT_EQ(NodeAt(x)->type, image::TypeCode(ValueType::Real));
+  EXPECT_EQ(NodeAt(x)->type, image::Code(ValueType::Real));
   EXPECT_EQ(NodeAt(x)->flags, 0);
   EXPECT_EQ(context.defIndex[0], nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
+#include "image/opcode_tables.h"
 #include "image/records.h"
 #include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
@@ -13,23 +14,22 @@
 namespace solvi {
 namespace {
 
+using image::Opcode;
 using image::ValueType;
 
-constexpr uint8_t Code(ValueType t) {
-  return static_cast<uint8_t>(image::TypeCode(t));
-}
+using image::Code;
 
 // Operator indices used below.
-constexpr int kAssign = 0;
-constexpr int kMul = 1;
-constexpr int kAdd = 6;
-constexpr int kSub = 8;
-constexpr int kEq = 10;
-constexpr int kLess = 22;
-constexpr int kField = 24;
-constexpr int kLoadPFunc = 29;
-constexpr int kAnd = 31;
-constexpr int kOr = 32;
+const int kAssign = image::kAssignmentOperator;
+const int kMul = image::OperatorIndex(Opcode::MulReal);
+const int kAdd = image::OperatorIndex(Opcode::AddReal);
+const int kSub = image::OperatorIndex(Opcode::SubReal);
+const int kEq = image::OperatorIndex(Opcode::EqReal);
+const int kLess = image::OperatorIndex(Opcode::Less);
+const int kField = image::OperatorIndex(Opcode::LoadReal);
+const int kLoadPFunc = image::OperatorIndex(Opcode::LoadPFunc);
+const int kAnd = image::OperatorIndex(Opcode::And);
+const int kOr = image::OperatorIndex(Opcode::Or);
 
 // A context with a string block and global values that the test fills, and helpers to
 // make nodes and to read what was printed.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/opcode.h"
 #include "image/records.h"
 #include "tests/robustness/robustness_support.h"
 
@@ -255,7 +256,9 @@ class ImageMutator {
     int64_t at = AnyRecord(image::kStatementBlock, &index);
     if (at < 0) return FlipBytes();
     const int64_t count = header_.blockCount[image::kStatementBlock];
-    static const std::vector<uint16_t> kOps = {49, 50, 61};
+    static const std::vector<uint16_t> kOps = {image::Code(image::Opcode::JumpIf),
+                                               image::Code(image::Opcode::JumpIfNot),
+                                               image::Code(image::Opcode::Jump)};
     uint16_t op = random_.Pick(kOps);
     std::vector<int64_t> distances = {0,
                                       1,
@@ -272,8 +275,9 @@ class ImageMutator {
     auto distance =
         static_cast<uint16_t>(random_.Percent(80) ? random_.Pick(distances) : random_.Next());
     Put16(at, op);
-    Put16(at + (op == 61 ? 2 : 4), distance);
-    if (op != 61) Put16(at + 2, HugeSlot());
+    const bool unconditional = op == image::Code(image::Opcode::Jump);
+    Put16(at + (unconditional ? 2 : 4), distance);
+    if (!unconditional) Put16(at + 2, HugeSlot());
     return "statement " + std::to_string(index) + " := jump " + std::to_string(op) + " distance " +
            std::to_string(static_cast<int16_t>(distance));
   }

@@ -33,12 +33,11 @@ uint16_t ImageBuilder::AddRealSlot(float value) {
 void ImageBuilder::Define(uint16_t slot, image::ValueType type, std::string_view name,
                           uint8_t flags) {
   int32_t offset = name == image::kImmediateName ? image::kImmediateOffset : AddString(name);
-  globalDefs.push_back(
-      image::DefRecord{static_cast<uint8_t>(image::TypeCode(type)), flags, slot, offset});
+  globalDefs.push_back(image::DefRecord{image::Code(type), flags, slot, offset});
 }
 
 int32_t ImageBuilder::Emit(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  statements.push_back(image::StatementRecord{image::OpCode(op), a, b, c});
+  statements.push_back(image::StatementRecord{image::Code(op), a, b, c});
   return static_cast<int32_t>(statements.size() - 1);
 }
 

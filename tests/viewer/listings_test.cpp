@@ -129,7 +129,7 @@ TEST(Listings, RecordsNoCompilerWrites) {
   builder.functions.push_back(image::FunctionRecord{-2, 28, 0, 0, name, 0, 1, {1}});
   const uint16_t a = builder.AddSlot(1);  // function 1
   builder.Define(a, ValueType::PFunc, "fa", 0x81);
-  builder.globalDefs.push_back({image::TypeCode(ValueType::Real), 0, a, 99999});  // ignored
+  builder.globalDefs.push_back({image::Code(ValueType::Real), 0, a, 99999});  // ignored
   const uint16_t b = builder.AddSlot(7);  // no such function
   builder.Define(b, ValueType::PFunc, "fb");
   const uint16_t c = builder.AddSlot(3);
