@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/enum_code.h"
 #include "image/opcode.h"
 #include "image/program_image.h"
 #include "image/records.h"
@@ -18,7 +19,7 @@ using image::Opcode;
 constexpr uint8_t kReal = static_cast<uint8_t>(image::ValueType::Real);
 
 image::StatementRecord Statement(Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  return {image::OpCode(op), a, b, c};
+  return {image::Code(op), a, b, c};
 }
 
 // Slot 28 is the global x, slot 29 the constant 0.5, slots 30 and 31 temporaries that the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "image/enum_code.h"
 #include "image/opcode.h"
 #include "image/value_type.h"
 
@@ -21,10 +22,9 @@ std::string RealText(float value) {
 }
 
 bool IsJumpOperand(uint16_t op, int operand) {
-  auto code = static_cast<image::Opcode>(op);
-  if (code == image::Opcode::Jump) return operand == 0;
-  if (code == image::Opcode::JumpIf || code == image::Opcode::JumpIfNot) return operand == 1;
-  return false;
+  const image::OperandRoles roles = image::RolesOf(op);
+  const image::OperandRole role = operand == 0 ? roles.a : operand == 1 ? roles.b : roles.c;
+  return role == image::OperandRole::Jump;
 }
 
 class FunctionRenderer {
@@ -98,7 +98,7 @@ std::vector<std::string> RenderFunction(const image::ProgramImage& image, size_t
   for (size_t i = static_cast<size_t>(image.functions[number].firstStatement);
        i < image.statements.size(); ++i) {
     statements.push_back(renderer.Statement(image.statements[i]));
-    if (image.statements[i].op == image::OpCode(image::Opcode::EndFunction)) break;
+    if (image.statements[i].op == image::Code(image::Opcode::EndFunction)) break;
   }
   return statements;
 }
