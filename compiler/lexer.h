@@ -32,7 +32,7 @@ class Lexer {
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }
 
-  const std::string& LineBuffer() const { return line_; }
+  std::string LineBuffer() const { return std::string(line_); }
   size_t ReadPosition() const { return position_; }
   int64_t LineNumber() const { return lineNumber_; }
   // Lower-case name of the open (or last opened) file.
@@ -54,7 +54,7 @@ class Lexer {
   bool ReachNextToken();
   bool AtEndOfLine() const { return position_ >= line_.size(); }
   // The character at index i of the line, or 0 at its end (i is never beyond it).
-  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
+  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_.data()[i]); }
   bool FileAtEnd() const { return fileLines_.AtEnd(); }
   void ReadNextLine();
   void OpenNextFile();
@@ -73,7 +73,9 @@ class Lexer {
   SourceLines fileLines_;  // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
-  std::string line_;
+  // The buffered line: a view into the kept source, whose character just after the line
+  // (a line break, or the zero after the text) ends every scan.
+  std::string_view line_{""};
   size_t position_ = 0;
   int64_t lineNumber_ = 0;
   int64_t linesReadFromFile_ = 0;
