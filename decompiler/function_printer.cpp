@@ -18,7 +18,7 @@ constexpr int kMaxParameters = 8;
 // The definition node that stands for a slot of the frame, if there is one.
 DefNode* FrameNode(SolviContext& context, int64_t slot) {
   if (slot < 0 || static_cast<uint64_t>(slot) >= context.defIndex.size()) return nullptr;
-  return dynamic_cast<DefNode*>(context.defIndex[static_cast<size_t>(slot)]);
+  return NodeAs<DefNode>(context.defIndex[static_cast<size_t>(slot)]);
 }
 
 // Whether the "var" section declares the slot when it reaches it.
