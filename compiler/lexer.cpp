@@ -318,16 +318,15 @@ float Lexer::ReadNumber() {
 }
 
 void Lexer::ReadString() {
-  ++position_;
-  token_.text.clear();
-  for (;;) {
-    if (AtEndOfLine()) context_.ReportError("Fin de ligne avant fin de chaîne");
-    char c = line_[position_];
-    if (c == '"') break;
-    token_.text.push_back(c == '|' ? '\n' : c);
-    ++position_;
+  const size_t start = position_ + 1;
+  const size_t quote = line_.find('"', start);
+  if (quote == std::string_view::npos) {
+    position_ = line_.size();  // the caret after the last character read
+    context_.ReportError("Fin de ligne avant fin de chaîne");
   }
-  ++position_;
+  token_.text.assign(line_.data() + start, quote - start);
+  std::replace(token_.text.begin(), token_.text.end(), '|', '\n');
+  position_ = quote + 1;
   token_.code = TokenCode::TokString;
 }
 
