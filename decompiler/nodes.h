@@ -32,7 +32,7 @@ enum class NodeKind : uint8_t { Def, Binary, Not, Call, Return, Sharp, Open, Clo
 class ExprNode {
  public:
   ExprNode(NodeKind kind, int32_t index, uint8_t type)
-      : kind(kind), index(index), type(type), flags(kDeclaredMark) {}
+      : index(index), type(type), flags(kDeclaredMark), kind(kind) {}
   virtual ~ExprNode() = default;
 
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
@@ -47,11 +47,11 @@ class ExprNode {
 
   bool HasType(image::ValueType t) const { return type == image::TypeCode(t); }
 
-  const NodeKind kind;
   int32_t index;  // position of the statement that made it in its function; -1 for loaded
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)
   uint8_t flags;
   bool usedAsOperand = false;  // set when a statement takes the node as an operand
+  const NodeKind kind;         // after the small fields, where it takes no room of its own
 
  protected:
   // Writes the start of the node's text and appends, in order, the parts that follow it.
