@@ -9,6 +9,9 @@
 #include "compiler/expression_compiler.h"
 #include "compiler/statement_compiler.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -19,11 +22,13 @@ class CompilationPassRunner {
   explicit CompilationPassRunner(CompilerContext& context)
       : context_(context), lexer_(context.lexer) {}
 
+  // program = "CODESYS" real ";" group "FUNCTION" { function ";" } group
+  //           { group | function-definition }
   void Run() {
     context_.console.WriteLine("Deuxième passe : compilation");
     lexer_.Reset();
     lexer_.Expect(TokenCode::TokCodesys);
-    context_.header.codesysNumber = RoundedNumber();
+    context_.program.header.codesysNumber = RoundedNumber();
     lexer_.Expect(TokenCode::TokReal);
     lexer_.Expect(TokenCode::TokSemicolon);
 
@@ -73,6 +78,8 @@ class CompilationPassRunner {
   }
 
   // Passes over one declaration group, its keyword being the current token.
+  // group = ( "VAR" | "OBJDATA" ) declaration { declaration }   (may be empty at the top level)
+  // declaration = name ":" type [ "=" ( string | real | vector ) ] ";" [ "SYSTEM" ";" ]
   void SkipVariables(bool topLevel) {
     lexer_.Expect(TokenCode::TokNone);
     if (topLevel && EndsEmptyTopLevelGroup(lexer_.Code())) return;
@@ -93,6 +100,7 @@ class CompilationPassRunner {
   }
 
   // Passes over a block, "{" to its matching "}".
+  // block = "{" { token | block } "}"
   void SkipBlock() {
     lexer_.Expect(TokenCode::TokLBrace);
     int64_t depth = 1;
@@ -113,6 +121,7 @@ class CompilationPassRunner {
     }
   }
 
+  // function-definition = header ( "EXTERNAL" real ";" | { group } block )   (VAR groups)
   void CompileFunction() {
     auto [function, mode] = CompileFunctionHeader();
     switch (mode) {
@@ -127,18 +136,21 @@ class CompilationPassRunner {
         lexer_.Expect(TokenCode::TokSemicolon);
         return;
       case Mode::Normal: {
+        FunctionState& state = context_.currentFunction;
         while (lexer_.Code() == TokenCode::TokVar)
-          DeclareVariables(context_, context_.localTable, DeclKind::Local, function);
+          DeclareVariables(context_, state.localTable, DeclKind::Local, state.Function());
         function->record.firstStatement = context_.NextStatement();
-        ExpressionCompiler expressions(context_);  // its ReturnHolder starts empty
+        ExpressionCompiler expressions(context_);
         CompileBlock(expressions);
         context_.EmitStatement(image::Opcode::EndFunction, 0, 0, 0);
-        context_.localTable.Clear();
+        state.End();
         return;
       }
     }
   }
 
+  // header = type "FUNCTION" function "(" [ parameter { ";" parameter } ] ")" ";"
+  // parameter = name ":" type | "arg" | "vect"   (the last two in an EXTERNAL function only)
   std::pair<FunctionSymbol*, Mode> CompileFunctionHeader() {
     lexer_.Expect(TokenCode::TokType);
     if (lexer_.Code() != TokenCode::TokFunctionKw) context_.ReportError("\"func\" attendu");
@@ -166,7 +178,10 @@ class CompilationPassRunner {
     const Mode mode = record.firstStatement == kExternalMarker ? Mode::External : Mode::Normal;
     lexer_.Expect(TokenCode::TokLParen);
     record.firstLocalSlot = context_.NextGlobalSlot();
-    if (mode == Mode::Normal) record.localSlotCount = 0;
+    if (mode == Mode::Normal) {
+      record.localSlotCount = 0;
+      context_.currentFunction.Begin(*function);
+    }
 
     if (lexer_.Code() != TokenCode::TokRParen) {
       for (;;) {
@@ -177,7 +192,7 @@ class CompilationPassRunner {
           if (!NamesEqual(name, "arg") && !NamesEqual(name, "vect"))
             context_.ReportError("\"arg\" ou \"vect\" attendu");
         } else {
-          CompileParameter(*function, name);
+          CompileParameter(name);
         }
         if (lexer_.Code() == TokenCode::TokRParen) break;
         lexer_.Expect(TokenCode::TokSemicolon);
@@ -188,15 +203,17 @@ class CompilationPassRunner {
     return {function, mode};
   }
 
-  // One parameter of a function with a body, its name read: ":" and the type.
-  void CompileParameter(FunctionSymbol& function, const std::string& name) {
+  // One parameter of the function being compiled, its name read: ":" and the type.
+  // parameter = name ":" type
+  void CompileParameter(const std::string& name) {
+    FunctionState& state = context_.currentFunction;
     lexer_.Expect(TokenCode::TokColon);
     const ValueType type = lexer_.Current().type;
     lexer_.Expect(TokenCode::TokType);
     const uint16_t size = image::SlotSize(type);
     const uint16_t slot = context_.AllocateZeroSlots(size);
 
-    auto* parameter = context_.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
+    auto* parameter = state.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
     parameter->slot = slot;
     context_.AppendGlobalDef(image::DefRecord{static_cast<uint8_t>(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
@@ -204,7 +221,7 @@ class CompilationPassRunner {
       static constexpr std::string_view kSuffixes[] = {"_x", "_y", "_z"};
       for (uint16_t k = 0; k < 3; ++k) {
         std::string componentName = name + std::string(kSuffixes[k]);
-        auto* component = context_.localTable.Insert(
+        auto* component = state.localTable.Insert(
             std::make_unique<VariableSymbol>(componentName, ValueType::Real));
         component->slot = static_cast<uint16_t>(slot + k);
         context_.AppendGlobalDef(
@@ -212,7 +229,7 @@ class CompilationPassRunner {
                              context_.stringPool.Add(context_, componentName).offset});
       }
     }
-    function.record.localSlotCount += size;
+    state.Function()->record.localSlotCount += size;
   }
 
   CompilerContext& context_;

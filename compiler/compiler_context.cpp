@@ -1,5 +1,6 @@
 #include "compiler/compiler_context.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -56,12 +57,12 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
     globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
     noteShape(type.name);
   }
-  globalValues.assign(4 * image::kReservedSlotCount, 0);
-  statements.assign(image::kStatementSize, 0);
-  strings.assign(2, 0);
+  program.globalValues.assign(image::kReservedSlotCount, 0);
+  program.statements.assign(1, image::StatementRecord{});
+  program.strings.assign(2, '\0');
   stringPool.Add(*this, image::kImmediateName);
-  globalDefs.assign(image::kDefRecordSize, 0);
-  fieldDefs.assign(image::kDefRecordSize, 0);
+  program.globalDefs.assign(1, image::DefRecord{});
+  program.fieldDefs.assign(1, image::DefRecord{});
 }
 
 void CompilerContext::ReportError(std::string_view message) {
@@ -71,31 +72,27 @@ void CompilerContext::ReportError(std::string_view message) {
 
 uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {
   uint16_t first = AllocateZeroSlots(static_cast<int>(values.size()));
-  uint8_t* cell = globalValues.data() + 4 * static_cast<size_t>(first);
-  for (uint32_t value : values) {
-    image::PutInt32(cell, value);
-    cell += 4;
-  }
+  std::copy(values.begin(), values.end(), program.globalValues.begin() + first);
   return first;
 }
 
 uint16_t CompilerContext::AllocateZeroSlots(int count) {
   int32_t first = NextGlobalSlot();
   if (first + static_cast<int64_t>(count) - 1 > kMaxSlot) ReportError("Trop de variables globales");
-  globalValues.resize(globalValues.size() + 4 * static_cast<size_t>(count), 0);
+  program.globalValues.resize(program.globalValues.size() + static_cast<size_t>(count), 0);
   return static_cast<uint16_t>(first);
 }
 
 void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  image::AppendStatement(statements, image::StatementRecord{image::OpCode(op), a, b, c});
+  program.statements.push_back(image::StatementRecord{image::OpCode(op), a, b, c});
 }
 
 void CompilerContext::PatchOperandA(int32_t index, uint16_t value) {
-  image::PutInt16(statements.data() + 8 * static_cast<size_t>(index) + 2, value);
+  program.statements[static_cast<size_t>(index)].a = value;
 }
 
 void CompilerContext::PatchOperandB(int32_t index, uint16_t value) {
-  image::PutInt16(statements.data() + 8 * static_cast<size_t>(index) + 4, value);
+  program.statements[static_cast<size_t>(index)].b = value;
 }
 
 void CompilerContext::ShowFileName() {

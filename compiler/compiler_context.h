@@ -11,10 +11,12 @@
 
 #include "compiler/constant_pools.h"
 #include "compiler/diagnostics.h"
+#include "compiler/function_state.h"
 #include "compiler/lexer.h"
 #include "compiler/source_warnings.h"
 #include "compiler/symbols.h"
 #include "image/opcode.h"
+#include "image/program_image.h"
 #include "image/records.h"
 #include "platform/console.h"
 #include "platform/error_output.h"
@@ -54,7 +56,6 @@ class CompilerContext {
   std::vector<std::string> sourceList;
 
   SymbolTable globalTable;           // keywords, types, globals, vector components, functions
-  SymbolTable localTable;            // parameters and locals of the function being compiled
   SymbolTable fieldTable;            // fields and their vector components
   bool fieldTableInstalled = false;  // set at the end of pass 1
   // The shapes of the keywords and type keywords: bit n of the entry of a letter is set
@@ -67,13 +68,10 @@ class CompilerContext {
            ((keywordLengthsByInitial[letter - 'A'] >> length) & 1u) != 0;
   }
 
-  // Image buffers: block 1 statements, 2 global definitions, 3 field definitions,
-  // 5 strings, 6 global slot values.
-  std::vector<uint8_t> statements;
-  std::vector<uint8_t> globalDefs;
-  std::vector<uint8_t> fieldDefs;
-  std::vector<uint8_t> strings;
-  std::vector<uint8_t> globalValues;
+  // The image being built: blocks 1, 2, 3, 5 and 6 grow as the passes go, from their
+  // reserved starting entries; the header's codesysNumber and fieldSlotCount are set by
+  // the passes; block 4 and the functions' numbers are filled in by the writer.
+  image::ProgramImage program;
 
   StringPool stringPool;
   RealPool realPool;
@@ -82,15 +80,15 @@ class CompilerContext {
   // Functions in the order their definitions were met in pass 1 (numbering of block 4).
   std::vector<FunctionSymbol*> definedFunctions;
 
-  // codesysNumber and fieldSlotCount are set by the passes; the rest by the writer.
-  image::ImageHeader header;
-
   Lexer lexer;
 
-  // Counters, derived from the buffers.
-  int32_t NextGlobalSlot() const { return static_cast<int32_t>(globalValues.size() / 4); }
-  int32_t NextStatement() const { return static_cast<int32_t>(statements.size() / 8); }
-  int32_t NextStringOffset() const { return static_cast<int32_t>(strings.size()); }
+  // The function whose body pass 2 is compiling, with its parameters and locals.
+  FunctionState currentFunction;
+
+  // Counters, derived from the blocks.
+  int32_t NextGlobalSlot() const { return static_cast<int32_t>(program.globalValues.size()); }
+  int32_t NextStatement() const { return static_cast<int32_t>(program.statements.size()); }
+  int32_t NextStringOffset() const { return static_cast<int32_t>(program.strings.size()); }
 
   // Stops the run with a source error at the lexer's current place. Never returns.
   [[noreturn]] void ReportError(std::string_view message);
@@ -108,10 +106,8 @@ class CompilerContext {
   void PatchOperandA(int32_t index, uint16_t value);
   void PatchOperandB(int32_t index, uint16_t value);
 
-  void AppendGlobalDef(const image::DefRecord& record) {
-    image::AppendDefRecord(globalDefs, record);
-  }
-  void AppendFieldDef(const image::DefRecord& record) { image::AppendDefRecord(fieldDefs, record); }
+  void AppendGlobalDef(const image::DefRecord& record) { program.globalDefs.push_back(record); }
+  void AppendFieldDef(const image::DefRecord& record) { program.fieldDefs.push_back(record); }
 
   // Console progress: the current file name right-aligned in 12 columns at column 1;
   // and the row cleared from column 1.

@@ -40,8 +40,8 @@ StringEntry& StringPool::Add(CompilerContext& context, std::string_view text) {
   if ((entries_.size() + 1) * 2 > buckets_.size()) Grow();
   StringEntry& entry = entries_.emplace_back();
   entry.offset = context.NextStringOffset();
-  context.strings.insert(context.strings.end(), text.begin(), text.end());
-  context.strings.push_back(0);
+  context.program.strings.insert(context.program.strings.end(), text.begin(), text.end());
+  context.program.strings.push_back(0);
   texts_.append(text);
   textStarts_.push_back(texts_.size());
   const size_t mask = buckets_.size() - 1;

@@ -5,6 +5,9 @@
 
 #include "compiler/compiler_context.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -29,7 +32,7 @@ bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable&
   if (kind != DeclKind::Local) return false;
   switch (token.code) {
     case TokenCode::TokVariable:
-      return !context.localTable.Contains(token.symbol->name);
+      return !context.currentFunction.localTable.Contains(token.symbol->name);
     case TokenCode::TokField:
     case TokenCode::TokFunction:
       return true;
@@ -48,6 +51,7 @@ void EmitMarker(CompilerContext& context, std::string_view name) {
 }
 
 // The system FUNCTION list: names of functions that must be defined later.
+// system-functions = name ";" { name ";" }
 void DeclareSystemFunctions(CompilerContext& context) {
   Lexer& lexer = context.lexer;
   while (lexer.Code() == TokenCode::TokNewName) {
@@ -80,6 +84,8 @@ void SkipToBody(CompilerContext& context, bool secondDefinition) {
 }
 
 // The parameter list of a function header, from the token after "(" to ")" excluded.
+// parameters = [ parameter { ";" parameter } ]
+// parameter = name ":" type | "arg" | "vect"
 void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
   Lexer& lexer = context.lexer;
   if (lexer.Code() == TokenCode::TokRParen) return;
@@ -110,6 +116,8 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
 }
 
 // A function definition, the current token being its return type.
+// function-definition = type [ "FUNCTION" name "(" parameters ")" ";"
+//                       ( "EXTERNAL" real ";" | { token } "{" ) ]
 void DeclareFunction(CompilerContext& context) {
   Lexer& lexer = context.lexer;
   ValueType returnType = lexer.Current().type;
@@ -204,6 +212,8 @@ void EmitDefinition(CompilerContext& context, VariableSymbol& symbol, DeclKind k
   symbol.slot = record.slot;
 }
 
+// group = ( "VAR" | "OBJDATA" ) declaration { declaration }   (may be empty at the top level)
+// declaration = name ":" type [ "=" ( string | real | vector ) ] ";" [ "SYSTEM" ";" ]
 void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kind,
                       FunctionSymbol* function) {
   Lexer& lexer = context.lexer;
@@ -242,8 +252,8 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
 
     uint16_t slot = 0;
     if (kind == DeclKind::Field) {
-      slot = static_cast<uint16_t>(context.header.fieldSlotCount);
-      context.header.fieldSlotCount += size;
+      slot = static_cast<uint16_t>(context.program.header.fieldSlotCount);
+      context.program.header.fieldSlotCount += size;
     } else {
       slot = context.AllocateSlots(std::span<const uint32_t>(value.data(), size));
     }
@@ -270,12 +280,14 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
   } while (IsNameToken(lexer.Code()));
 }
 
+// program = "CODESYS" real ";" group "FUNCTION" system-functions group
+//           { group | function-definition | token }
 void DeclarationPass(CompilerContext& context) {
   Lexer& lexer = context.lexer;
   context.console.WriteLine("Première passe : analyse");
   context.fieldTableInstalled = false;
   lexer.Reset();
-  context.header.fieldSlotCount = 0;
+  context.program.header.fieldSlotCount = 0;
   context.fieldTable.Clear();
 
   lexer.Expect(TokenCode::TokCodesys);

@@ -6,6 +6,9 @@
 #include "image/opcode_tables.h"
 #include "image/records.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -86,19 +89,12 @@ bool IsComparisonOperator(TokenCode code) {
 
 }  // namespace
 
-ExpressionCompiler::NestingLevel::NestingLevel(ExpressionCompiler& compiler) : compiler_(compiler) {
-  if (compiler_.nesting_ == kMaxNesting)
-    compiler_.context_.ReportError("Imbrication trop profonde");
-  ++compiler_.nesting_;
-}
-
 void ExpressionCompiler::CheckType(const Operand& operand, ValueType type) {
   if (operand.type != type) context_.ReportError(kWrongOperandType);
 }
 
-void ExpressionCompiler::MoveReturnHolder(const Operand& from, Operand* to) {
-  if (returnHolder_ == &from) returnHolder_ = to;
-}
+ExpressionCompiler::ExpressionCompiler(CompilerContext& context)
+    : context_(context), function_(context.currentFunction) {}
 
 uint16_t ExpressionCompiler::NewTemporary(ValueType type) {
   return context_.AllocateZeroSlots(image::SlotSize(type));
@@ -115,14 +111,14 @@ void ExpressionCompiler::CombinePending(Operand& left, Operand& right, Opcode op
   left.slotType = left.type;
   left.operandB = Materialize(right);
   left.operandBType = right.type;
-  MoveReturnHolder(right, &left);
+  function_.MoveReturnHolder(right, &left);
+  left.kind = OperandKind::Operation;
   left.pendingOp = op;
-  left.flags = kPending;
   left.type = type;
 }
 
 void ExpressionCompiler::SaveWaitingResult() {
-  Operand* holder = returnHolder_;
+  Operand* holder = function_.ReturnHolder();
   if (holder == nullptr) return;
   const bool inSlot = holder->slot == image::kReturnSlot;
   const bool inOperandB = !inSlot && holder->IsPending() && holder->operandB == image::kReturnSlot;
@@ -140,8 +136,9 @@ void ExpressionCompiler::SaveWaitingResult() {
     holder->operandB = temporary;
 }
 
+// expr = comparison { ( "&&" | "||" | "&" | "|" ) comparison } [ assignment ]
 void ExpressionCompiler::CompileExpression(Operand& result) {
-  NestingLevel level(*this);
+  FunctionState::NestingLevel level(function_, context_);
   Lexer& lexer = context_.lexer;
   Operand left;
   CompileComparison(left);
@@ -158,9 +155,10 @@ void ExpressionCompiler::CompileExpression(Operand& result) {
     return;
   }
   result = left;
-  MoveReturnHolder(left, &result);
+  function_.MoveReturnHolder(left, &result);
 }
 
+// assignment = "=" expr   (after a target: a variable or a field access, maybe in "(" ")")
 void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   Lexer& lexer = context_.lexer;
   if (!target.IsAssignable()) context_.ReportError("Ne peut affecter une valeur à une expression");
@@ -168,8 +166,8 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   Operand value;
   CompileExpression(value);
 
-  // A pending target is a field access: its address is taken after the right side.
-  const bool field = target.IsPending();
+  // The address of a field is taken after the right side.
+  const bool field = target.kind == OperandKind::FieldLoad;
   if (field) {
     uint16_t address = NewTemporary(ValueType::Void);
     context_.EmitStatement(Opcode::FieldAddress, target.slot, target.operandB, address);
@@ -179,22 +177,22 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   result = Operand{};
   if (value.IsPending() && !field) {
     context_.EmitStatement(value.pendingOp, value.slot, value.operandB, target.slot);
-    MoveReturnHolder(value, nullptr);
+    function_.MoveReturnHolder(value, nullptr);
     result.slot = target.slot;
   } else {
     uint16_t source = Materialize(value);
     result.slot = source;
-    MoveReturnHolder(value, &result);
+    function_.MoveReturnHolder(value, &result);
     Opcode store = field ? image::StoreFieldOpcode(target.type) : image::StoreOpcode(target.type);
     context_.EmitStatement(store, source, target.slot, 0);
   }
   result.type = target.type;
-  result.flags = 0;
   // The target no longer reads the return slot (its address is in a temporary), and it
   // dies with the caller's frame.
-  MoveReturnHolder(target, nullptr);
+  function_.MoveReturnHolder(target, nullptr);
 }
 
+// comparison = sum { ( "==" | "!=" | "<" | ">" | "<=" | ">=" ) sum }
 void ExpressionCompiler::CompileComparison(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompileSum(left);
@@ -231,6 +229,7 @@ void ExpressionCompiler::CompileComparison(Operand& left) {
   }
 }
 
+// sum = product { ( "+" | "-" ) product }
 void ExpressionCompiler::CompileSum(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompileProduct(left);
@@ -249,6 +248,7 @@ void ExpressionCompiler::CompileSum(Operand& left) {
   }
 }
 
+// product = postfix { ( "*" | "/" ) postfix }
 void ExpressionCompiler::CompileProduct(Operand& left) {
   Lexer& lexer = context_.lexer;
   CompilePostfix(left);
@@ -284,18 +284,19 @@ void ExpressionCompiler::CompileProduct(Operand& left) {
   }
 }
 
+// postfix = [ "!" ] primary { "." field }
 void ExpressionCompiler::CompilePostfix(Operand& result) {
   Lexer& lexer = context_.lexer;
   if (lexer.Code() == TokenCode::TokNot) {
     lexer.Expect(TokenCode::TokNone);
     CompilePrimary(result);
     result.slot = Materialize(result);
+    result.kind = OperandKind::Operation;
     result.slotType = result.type;
     result.pendingOp = NotOpcode(result.type);
     result.operandB = 0;
     result.operandBType = ValueType::Void;
     result.type = ValueType::Real;
-    result.flags = kPending;
   } else {
     CompilePrimary(result);
   }
@@ -308,15 +309,16 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
     lexer.Expect(TokenCode::TokField);
     const auto* field = static_cast<const VariableSymbol*>(symbol);
     result.slot = Materialize(result);
+    result.kind = OperandKind::FieldLoad;
     result.slotType = ValueType::Object;
     result.operandB = field->slot;
     result.operandBType = ValueType::PObjData;
     result.type = field->type;
     result.pendingOp = LoadOpcode(field->type);
-    result.flags = kPending | kAssignable;
   }
 }
 
+// primary = variable | function-use | real | string | vector | "(" expr ")"
 void ExpressionCompiler::CompilePrimary(Operand& result) {
   Lexer& lexer = context_.lexer;
   const Token& token = lexer.Current();
@@ -324,10 +326,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
     case TokenCode::TokVariable: {
       const auto* variable = static_cast<const VariableSymbol*>(token.symbol);
       lexer.Expect(TokenCode::TokVariable);
-      result = Operand{};
-      result.slot = variable->slot;
-      result.type = variable->type;
-      result.flags = kAssignable;
+      result = Operand::InSlot(OperandKind::Variable, variable->slot, variable->type);
       return;
     }
     case TokenCode::TokFunction:
@@ -337,9 +336,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
       uint16_t slot = context_.realPool.SlotOf(context_, token.real);
       context_.AppendGlobalDef(ImmediateRecord(ValueType::Real, slot));
       lexer.Expect(TokenCode::TokReal);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::Real;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::Real);
       return;
     }
     case TokenCode::TokString: {
@@ -351,9 +348,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
       context_.AppendGlobalDef(ImmediateRecord(ValueType::String, entry.slot));
       uint16_t slot = entry.slot;
       lexer.Expect(TokenCode::TokString);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::String;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::String);
       return;
     }
     case TokenCode::TokVector: {
@@ -361,9 +356,7 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
           context_.vectorPool.SlotOf(context_, token.vector[0], token.vector[1], token.vector[2]);
       context_.AppendGlobalDef(ImmediateRecord(ValueType::Vector, slot));
       lexer.Expect(TokenCode::TokVector);
-      result = Operand{};
-      result.slot = slot;
-      result.type = ValueType::Vector;
+      result = Operand::InSlot(OperandKind::Constant, slot, ValueType::Vector);
       return;
     }
     case TokenCode::TokLParen:
@@ -376,28 +369,26 @@ void ExpressionCompiler::CompilePrimary(Operand& result) {
   }
 }
 
+// function-use = function [ arguments ]
 void ExpressionCompiler::CompileFunctionName(Operand& result) {
   Lexer& lexer = context_.lexer;
   const auto* function = static_cast<const FunctionSymbol*>(lexer.Current().symbol);
   SourcePlace place = CurrentPlace(context_);
   lexer.Expect(TokenCode::TokFunction);
-  result = Operand{};
   if (lexer.Code() == TokenCode::TokLParen) {
     SaveWaitingResult();
-    Operand callee;
-    callee.slot = function->slot;
-    callee.type = ValueType::PFunc;
+    Operand callee = Operand::InSlot(OperandKind::Function, function->slot, ValueType::PFunc);
     const int arguments = CompileCall(callee);
     context_.warnings.CallCompiled(*function, arguments, place);
-    result.slot = image::kReturnSlot;
-    result.type = function->type;
-    returnHolder_ = &result;
+    result = Operand::InSlot(OperandKind::CallResult, image::kReturnSlot, function->type);
+    function_.HoldCallResult(result);
   } else {
-    result.slot = function->slot;
-    result.type = ValueType::PFunc;
+    result = Operand::InSlot(OperandKind::Function, function->slot, ValueType::PFunc);
   }
 }
 
+// arguments = "(" [ argument { "," argument } ] ")"   (at most 8)
+// argument = field | expr
 int ExpressionCompiler::CompileCall(Operand& callee) {
   Lexer& lexer = context_.lexer;
   lexer.Expect(TokenCode::TokLParen);
@@ -413,9 +404,9 @@ int ExpressionCompiler::CompileCall(Operand& callee) {
                                 : nullptr;
       if (field != nullptr) {
         // A bare field name passes the field itself.
-        argument.slot = static_cast<const VariableSymbol*>(field)->slot;
-        argument.type = ValueType::PObjData;
-        argument.flags = 0;
+        argument =
+            Operand::InSlot(OperandKind::Field, static_cast<const VariableSymbol*>(field)->slot,
+                            ValueType::PObjData);
         lexer.Expect(TokenCode::TokNewName);
       } else {
         CompileExpression(argument);
@@ -431,7 +422,7 @@ int ExpressionCompiler::CompileCall(Operand& callee) {
       context_.EmitStatement(argument.pendingOp, argument.slot, argument.operandB, destination);
     else
       context_.EmitStatement(Opcode::StoreVector, argument.slot, destination, 0);
-    MoveReturnHolder(argument, nullptr);
+    function_.MoveReturnHolder(argument, nullptr);
   }
   context_.EmitStatement(image::CallOpcode(count), callee.slot, 0, 0);
   lexer.Expect(TokenCode::TokRParen);

@@ -10,52 +10,61 @@
 namespace treva {
 
 class CompilerContext;
+class FunctionState;
 
-// Flags of an Operand.
-inline constexpr uint8_t kPending = 1;     // the value is the result of a statement not yet emitted
-inline constexpr uint8_t kAssignable = 2;  // the operand may stand left of "="
+// What an Operand stands for. The two pending kinds, last, describe a statement not yet
+// emitted, pendingOp(slot, operandB, result), whose result slot the consumer chooses; every
+// other kind holds its value in slot.
+enum class OperandKind : uint8_t {
+  Value,       // a value already computed: the value of an assignment
+  Variable,    // a variable or parameter
+  Constant,    // a literal, in its constant slot
+  Function,    // a function named without "(", as a value: its PFunc slot
+  CallResult,  // a call's result: the return slots, or the temporary it was saved into
+  Field,       // a bare field name passed as a call argument: its PObjData slot
+  Operation,   // pending: an operator or a negation
+  FieldLoad,   // pending: the load of field operandB of the object in slot
+};
 
-// A compiled (sub)expression. A pending operand stands for pendingOp(slot, operandB, result),
-// whose result slot the consumer chooses.
+// A compiled (sub)expression.
 struct Operand {
-  uint16_t slot = 0;      // the value's slot, or operand a of the pending statement
-  uint16_t operandB = 0;  // operand b of the pending statement
-  image::Opcode pendingOp = image::Opcode::EndFunction;
+  OperandKind kind = OperandKind::Value;
   image::ValueType type = image::ValueType::Void;
-  uint8_t flags = 0;
-  // Types of the values read by a pending statement from slot and operandB: they say what
-  // waits in the return slots when one of them is slot 1.
+  uint16_t slot = 0;  // the value's slot, or operand a of the pending statement
+  // The pending kinds only: the statement's opcode and operand b, and the types of the
+  // values it reads from slot and operandB, which say what waits in the return slots when
+  // one of them is slot 1.
+  image::Opcode pendingOp{};
+  uint16_t operandB = 0;
   image::ValueType slotType = image::ValueType::Void;
   image::ValueType operandBType = image::ValueType::Void;
 
-  bool IsPending() const { return (flags & kPending) != 0; }
-  bool IsAssignable() const { return (flags & kAssignable) != 0; }
+  // An operand whose value is in slot.
+  static Operand InSlot(OperandKind kind, uint16_t slot, image::ValueType type) {
+    Operand operand;
+    operand.kind = kind;
+    operand.slot = slot;
+    operand.type = type;
+    return operand;
+  }
+
+  // Whether the value is the result of a statement not yet emitted.
+  bool IsPending() const { return kind >= OperandKind::Operation; }
+  // Whether the operand may stand left of "=": a variable or a field of an object.
+  bool IsAssignable() const {
+    return kind == OperandKind::Variable || kind == OperandKind::FieldLoad;
+  }
 };
 
-// Compiles the expressions of one function body. It owns the function's ReturnHolder: the
-// operand whose value currently waits in the return slot, if any.
+// Compiles the expressions of one function body; the body's state (return holder, nesting)
+// is the context's currentFunction.
 class ExpressionCompiler {
  public:
-  explicit ExpressionCompiler(CompilerContext& context) : context_(context) {}
+  explicit ExpressionCompiler(CompilerContext& context);
   ExpressionCompiler(const ExpressionCompiler&) = delete;
   ExpressionCompiler& operator=(const ExpressionCompiler&) = delete;
 
   CompilerContext& Context() { return context_; }
-
-  // Every nested expression and block is compiled by a recursive call. A level deeper than
-  // kMaxNesting (counting both) is refused with "Imbrication trop profonde" instead of
-  // running out of stack.
-  static constexpr int kMaxNesting = 4000;
-  class NestingLevel {
-   public:
-    explicit NestingLevel(ExpressionCompiler& compiler);
-    ~NestingLevel() { --compiler_.nesting_; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-   private:
-    ExpressionCompiler& compiler_;
-  };
 
   // One full expression (logical operators and assignment) from the current token.
   void CompileExpression(Operand& result);
@@ -66,11 +75,8 @@ class ExpressionCompiler {
   // callee.slot (read when the call is emitted, after the arguments have been compiled).
   // Returns the number of arguments.
   int CompileCall(Operand& callee);
-  // If the ReturnHolder refers to from, makes it refer to to (which may be null).
-  void MoveReturnHolder(const Operand& from, Operand* to);
   // Reports "Opérande de type incorrect" unless the operand has the type.
   void CheckType(const Operand& operand, image::ValueType type);
-  void ClearReturnHolder() { returnHolder_ = nullptr; }
 
  private:
   void CompileComparison(Operand& result);
@@ -87,8 +93,7 @@ class ExpressionCompiler {
   uint16_t NewTemporary(image::ValueType type);
 
   CompilerContext& context_;
-  Operand* returnHolder_ = nullptr;
-  int nesting_ = 0;
+  FunctionState& function_;  // the context's currentFunction
 };
 
 }  // namespace treva

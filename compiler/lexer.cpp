@@ -297,7 +297,7 @@ void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
     }
     return;
   }
-  Symbol* symbol = context_.localTable.Lookup(token_.text, hash);
+  Symbol* symbol = context_.currentFunction.localTable.Lookup(token_.text, hash);
   if (symbol == nullptr) symbol = context_.globalTable.Lookup(token_.text, hash);
   if (symbol != nullptr) {
     symbol->SetToken(token_);

@@ -6,6 +6,9 @@
 #include "compiler/expression_compiler.h"
 #include "image/records.h"
 
+// Grammar rules above the parsing functions: "x" is a token (keywords in any case),
+// [ x ] optional, { x } repeated, a | b either; other words are rules or token kinds.
+
 namespace treva {
 namespace {
 
@@ -17,8 +20,11 @@ class StatementCompiler {
   explicit StatementCompiler(ExpressionCompiler& expressions)
       : expressions_(expressions), context_(expressions.Context()), lexer_(context_.lexer) {}
 
+  // block = "{" { statement } "}"
+  // statement = ";" | sharp-statement | if-statement | while-statement | do-statement
+  //             | return-statement | "EXIT" ";" | expr-statement
   void CompileBlock() {
-    ExpressionCompiler::NestingLevel level(expressions_);
+    FunctionState::NestingLevel level(context_.currentFunction, context_);
     lexer_.Expect(TokenCode::TokLBrace);
     for (;;) {
       switch (lexer_.Code()) {
@@ -64,16 +70,17 @@ class StatementCompiler {
   }
 
   // "(" expression ")": returns the slot that holds the condition's value.
+  // condition = "(" expr ")"
   uint16_t CompileCondition() {
     lexer_.Expect(TokenCode::TokLParen);
     Operand condition;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(condition);
     lexer_.Expect(TokenCode::TokRParen);
-    uint16_t slot = expressions_.Materialize(condition);
-    expressions_.ClearReturnHolder();
-    return slot;
+    return expressions_.Materialize(condition);
   }
 
+  // sharp-statement = "#" real function ";"
   void CompileSharp() {
     lexer_.Expect(TokenCode::TokSharp);
     float value = lexer_.Current().real;
@@ -88,6 +95,7 @@ class StatementCompiler {
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 
+  // if-statement = "IF" condition block [ "ELSE" block ]
   void CompileIf() {
     lexer_.Expect(TokenCode::TokIf);
     uint16_t condition = CompileCondition();
@@ -105,6 +113,7 @@ class StatementCompiler {
     context_.PatchOperandA(jump, Distance(context_.NextStatement() - jump));
   }
 
+  // while-statement = "WHILE" condition block
   void CompileWhile() {
     lexer_.Expect(TokenCode::TokWhile);
     int32_t conditionStart = context_.NextStatement();
@@ -116,6 +125,7 @@ class StatementCompiler {
     context_.PatchOperandB(jumpIfNot, Distance(context_.NextStatement() - jumpIfNot));
   }
 
+  // do-statement = "DO" block "WHILE" condition ";"
   void CompileDo() {
     lexer_.Expect(TokenCode::TokDo);
     int32_t bodyStart = context_.NextStatement();
@@ -127,23 +137,25 @@ class StatementCompiler {
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 
+  // return-statement = "RETURN" expr ";"
   void CompileReturn() {
     lexer_.Expect(TokenCode::TokReturn);
     Operand value;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(value);
     context_.EmitStatement(Opcode::Return, expressions_.Materialize(value), 0, 0);
-    expressions_.ClearReturnHolder();
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 
+  // expr-statement = expr [ arguments ] ";"   (arguments after a PFUNC value only)
   void CompileExpressionStatement() {
     Operand value;
+    FunctionState::StatementScope scope(context_.currentFunction);
     expressions_.CompileExpression(value);
     value.slot = expressions_.Materialize(value);
     // A call through a function value: a PFunc variable or field read.
     if (lexer_.Code() == TokenCode::TokLParen && value.type == ValueType::PFunc)
       expressions_.CompileCall(value);
-    expressions_.ClearReturnHolder();
     lexer_.Expect(TokenCode::TokSemicolon);
   }
 

@@ -8,20 +8,12 @@
 #include "compiler/compiler_context.h"
 #include "compiler/declaration_pass.h"
 #include "compiler/image_writer.h"
+#include "platform/command_line.h"
 
 namespace treva {
 namespace {
 
 constexpr std::string_view kUsage = "Syntaxe :  TREVA <chemin d'accès\\progs.dat>";
-constexpr std::string_view kDefaultImagePath = "progs.dat";
-
-// A first argument that asks for the usage line: one beginning with "-" or "?", or a
-// two-character one beginning with "/" ("/?", "/h"); a longer "/..." is an absolute path.
-bool AsksForUsage(const std::string& argument) {
-  if (argument.empty()) return false;
-  if (argument[0] == '-' || argument[0] == '?') return true;
-  return argument[0] == '/' && argument.size() == 2;
-}
 
 bool HasSourceSuffix(const std::string& name) {
   if (name.size() < 3) return false;
@@ -75,7 +67,7 @@ void PrintErrorReport(platform::Console& console, const CompileError& error) {
 
 int RunTreva(const std::vector<std::string>& args, platform::Environment& environment) {
   platform::Console& console = environment.console;
-  if (!args.empty() && AsksForUsage(args[0])) {
+  if (platform::AsksForUsage(args)) {
     console.WriteLine(kUsage);
     return 1;
   }
@@ -85,7 +77,7 @@ int RunTreva(const std::vector<std::string>& args, platform::Environment& enviro
   console.WriteLine("Fichiers trouvés : " + std::to_string(sources.size()));
   if (sources.empty()) return 1;
 
-  const std::string imagePath = args.empty() ? std::string(kDefaultImagePath) : args[0];
+  const std::string imagePath = platform::ImagePath(args);
   if (std::optional<std::string> refusal =
           ImagePathRefusal(environment.files, imagePath, sources)) {
     console.WriteLine(*refusal);

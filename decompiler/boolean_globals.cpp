@@ -34,7 +34,7 @@ void FindBooleanLiterals(SolviContext& context) {
       context.booleanLiteralSlots.insert(static_cast<uint16_t>(slot));
   }
   if (context.booleanLiteralSlots.empty()) return;
-  const int32_t statementCount = context.header.blockCount[image::kStatementBlock];
+  const int32_t statementCount = context.program.header.blockCount[image::kStatementBlock];
   for (int32_t i = 0; i < statementCount; ++i)
     context.booleanLiteralSlots.erase(WrittenSlot(context.ReadStatement(i)));
 }

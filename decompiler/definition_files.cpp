@@ -99,7 +99,7 @@ enum class FieldKind { System, User };
 void WriteFieldDeclarations(SolviContext& context, FieldKind kind) {
   const SystemFields systemFields(context);
   DefNode* fieldNode = context.Make<DefNode>(-1, image::TypeCode(ValueType::Void));
-  const int64_t fieldCount = context.header.blockCount[image::kFieldDefBlock];
+  const int64_t fieldCount = context.program.header.blockCount[image::kFieldDefBlock];
   for (int64_t i = 1; i < fieldCount; ++i) {
     const image::DefRecord record = context.ReadFieldDef(i);
     const bool written = systemFields.Contains(record) == (kind == FieldKind::System);
@@ -116,7 +116,7 @@ bool IsSystemField(const SolviContext& context, const image::DefRecord& record) 
 
 void WriteSystemFile(SolviContext& context) {
   StartFile(context, "Définition des variables systèmes (!DATASYS.QC)", "!DATASYS.QC");
-  context.WriteLine("CodeSys " + std::to_string(context.header.codesysNumber) + ";");
+  context.WriteLine("CodeSys " + std::to_string(context.program.header.codesysNumber) + ";");
   context.WriteLine();
   context.WriteLine("Var  // Variables systèmes");
   context.WriteLine();

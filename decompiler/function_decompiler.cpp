@@ -207,12 +207,11 @@ class FunctionDecompiler {
 
   std::vector<ExprNode*> Run() {
     ForgetComputedNodes();
-    const int64_t statementCount = context_.header.blockCount[image::kStatementBlock];
+    const int64_t statementCount = context_.program.header.blockCount[image::kStatementBlock];
     while (true) {
       const int64_t at = int64_t{function_.firstStatement} + position_;
       if (at < 0 || at >= statementCount)
-        Fail("Image invalide : la fonction n'a pas de fin (instruction " + std::to_string(at) +
-             " hors du bloc 1)");
+        FailAtStatement("la fonction n'a pas de fin", " hors du bloc 1");
       const image::StatementRecord statement = context_.ReadStatement(at);
       if (statement.op == image::OpCode(Opcode::EndFunction)) break;
       Decode(statement);
@@ -241,22 +240,28 @@ class FunctionDecompiler {
     context_.Stop(message);
   }
 
-  [[noreturn]] void FailJump() {
-    Fail("Image invalide : saut hors de la fonction (instruction " +
-         std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+  // The same for a damaged image, with the index of the statement being decoded:
+  // "Image invalide : WHAT (instruction N AFTER)".
+  [[noreturn]] void FailAtStatement(std::string_view what, std::string_view after = {}) {
+    std::string detail(what);
+    detail += " (instruction " + std::to_string(int64_t{function_.firstStatement} + position_);
+    detail.append(after);
+    detail += ")";
+    Fail(image::DamagedImageMessage(detail));
   }
+
+  [[noreturn]] void FailJump() { FailAtStatement("saut hors de la fonction"); }
 
   void CheckSlot(uint32_t slot) {
     if (slot >= context_.defIndex.size())
-      Fail("Image invalide : emplacement " + std::to_string(slot) +
-           " hors des variables globales (instruction " +
-           std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+      FailAtStatement("emplacement " + std::to_string(slot) + " hors des variables globales");
   }
 
   // The entry of FunctionList with the given number; a number outside the list stops.
   const image::FunctionRecord& FunctionNumbered(int64_t number) {
     if (number < 0 || static_cast<uint64_t>(number) >= context_.functionList.size())
-      Fail("Image invalide : numéro de fonction " + std::to_string(number) + " hors limites");
+      Fail(image::DamagedImageMessage("numéro de fonction " + std::to_string(number) +
+                                      " hors limites"));
     return context_.functionList[static_cast<size_t>(number)];
   }
 
@@ -292,8 +297,7 @@ class FunctionDecompiler {
     // image holds, would share the node and double the printed text at every step.
     if (node->Precedence() != -1) {
       if (node->usedAsOperand)
-        Fail("Image invalide : valeur calculée lue deux fois (instruction " +
-             std::to_string(int64_t{function_.firstStatement} + position_) + ")");
+        FailAtStatement("valeur calculée lue deux fois");
       node->usedAsOperand = true;
     }
     body_.RemoveIfPresent(node);
@@ -555,7 +559,7 @@ void SettleReturnTypes(SolviContext& context) {
 
 bool HasBody(SolviContext& context, const image::FunctionRecord& function) {
   const int64_t first = function.firstStatement;
-  return first >= 1 && first < context.header.blockCount[image::kStatementBlock] &&
+  return first >= 1 && first < context.program.header.blockCount[image::kStatementBlock] &&
          context.ReadStatement(first - 1).op == image::OpCode(Opcode::EndFunction);
 }
 

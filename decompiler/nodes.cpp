@@ -156,7 +156,7 @@ void ReturnNode::Expand(SolviContext& context, PrintParts& parts) const {
 
 void SharpNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
   if (function < 0 || static_cast<size_t>(function) >= context.functionList.size())
-    context.Stop("Image invalide : numéro de fonction hors bornes");
+    context.StopOnDamage("numéro de fonction hors bornes");
   context.Write("#");
   context.Write(FormatReal(context, number));
   context.Write(" ");

@@ -8,8 +8,11 @@ SolviContext::~SolviContext() {
 }
 
 void SolviContext::Stop(std::string_view message) {
-  console.WriteLine(message);
-  throw SolviExit{1};
+  throw SolviError{std::string(message), 1};
+}
+
+void SolviContext::StopOnDamage(std::string_view detail) {
+  Stop(image::DamagedImageMessage(detail));
 }
 
 void SolviContext::StopOnWriteFailure(const std::error_code& failure) {
@@ -36,20 +39,24 @@ void SolviContext::CloseOutput() {
   outFile.clear();
 }
 
-const uint8_t* SolviContext::RecordAt(int block, int64_t index, std::string_view message) {
-  if (index < 0 || index >= header.blockCount[block]) Stop(message);
-  return imageBytes.data() + static_cast<size_t>(header.blockOffset[block]) +
-         static_cast<size_t>(index) * static_cast<size_t>(image::BlockElementSize(block));
+namespace {
+
+// Record index of a block; an index outside it stops the run: the image is damaged.
+template <typename Record>
+const Record& RecordAt(SolviContext& context, const std::vector<Record>& block, int64_t index,
+                       std::string_view detail) {
+  if (index < 0 || static_cast<uint64_t>(index) >= block.size()) context.StopOnDamage(detail);
+  return block[static_cast<size_t>(index)];
 }
 
-image::StatementRecord SolviContext::ReadStatement(int64_t index) {
-  return image::DecodeStatement(
-      RecordAt(image::kStatementBlock, index, "Image invalide : instruction hors du bloc 1"));
+}  // namespace
+
+const image::StatementRecord& SolviContext::ReadStatement(int64_t index) {
+  return RecordAt(*this, program.statements, index, "instruction hors du bloc 1");
 }
 
-image::DefRecord SolviContext::ReadFieldDef(int64_t index) {
-  return image::DecodeDefRecord(RecordAt(image::kFieldDefBlock, index,
-                                         "Image invalide : définition de champ hors du bloc 3"));
+const image::DefRecord& SolviContext::ReadFieldDef(int64_t index) {
+  return RecordAt(*this, program.fieldDefs, index, "définition de champ hors du bloc 3");
 }
 
 }  // namespace solvi

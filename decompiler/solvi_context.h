@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "decompiler/nodes.h"
+#include "image/program_image.h"
 #include "image/records.h"
 #include "platform/environment.h"
 #include "platform/error_output.h"
 
 namespace solvi {
 
-// Thrown to end the run with an exit code, after the reason has been written.
-struct SolviExit {
-  int exitCode;
+// Why a run stops before its end: the console message, which RunSolvi prints, and the
+// exit code.
+struct SolviError {
+  std::string message;
+  int exitCode = 1;
 };
 
 class SolviContext {
@@ -41,8 +44,10 @@ class SolviContext {
 
   // Loaded by LoadImage.
   std::string imageName;
-  std::vector<uint8_t> imageBytes;  // the whole image file
-  image::ImageHeader header;
+  size_t imageSize = 0;  // bytes of the image file
+  // The decoded image: its header, statements and definitions as read. Blocks 4, 5 and 6
+  // are taken out of it into the three tables below, which the decompiler adds to.
+  image::ProgramImage program;
   std::vector<image::FunctionRecord> functionList;  // block 4, record 0 included
   std::string stringBlock;                          // block 5; grows with component names
   std::vector<uint32_t> globalValues;               // block 6, one cell per slot
@@ -93,8 +98,10 @@ class SolviContext {
     return node;
   }
 
-  // Writes the message as a console line and ends the run with exit code 1.
+  // Ends the run with the message and exit code 1 (throws SolviError).
   [[noreturn]] void Stop(std::string_view message);
+  // The same for a damaged image: "Image invalide : " followed by the detail.
+  [[noreturn]] void StopOnDamage(std::string_view detail);
 
   // Output files, in the current directory: opening one creates its temporary file
   // beside it (a failure stops the run with a message and exit code 1), and closing it
@@ -113,18 +120,14 @@ class SolviContext {
   void CloseOutput();
 
   // Statement i of block 1 and field definition i of block 3; an index outside the
-  // block stops the run with a message (the loader has checked that blocks lie inside
-  // the file).
-  image::StatementRecord ReadStatement(int64_t index);
-  image::DefRecord ReadFieldDef(int64_t index);
+  // block stops the run with a message.
+  const image::StatementRecord& ReadStatement(int64_t index);
+  const image::DefRecord& ReadFieldDef(int64_t index);
 
  private:
   // Removes the open output's temporary file, writes the reason on standard error and
   // stops the run with the console message of a failed write.
   [[noreturn]] void StopOnWriteFailure(const std::error_code& failure);
-
-  // The bytes of record index of a block; an index outside the block stops the run.
-  const uint8_t* RecordAt(int block, int64_t index, std::string_view message);
 
   std::pmr::monotonic_buffer_resource nodeArena_;
   std::vector<ExprNode*> nodes_;  // every node made, destroyed with the context

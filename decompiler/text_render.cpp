@@ -109,8 +109,8 @@ bool TextEquals(const SolviContext& context, int32_t offset, std::string_view te
 }
 
 void StopAtTextOffset(SolviContext& context, int32_t offset) {
-  context.Stop("Image invalide : texte à la position " + std::to_string(offset) +
-               " hors du bloc des chaînes");
+  context.StopOnDamage("texte à la position " + std::to_string(offset) +
+                       " hors du bloc des chaînes");
 }
 
 std::string NameText(SolviContext& context, int32_t offset) {

@@ -22,16 +22,8 @@ int32_t GetInt32(const uint8_t* in) {
   return static_cast<int32_t>(v);
 }
 
-void AppendInt32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t bytes[4];
-  PutInt32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
-}
-
 uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 float FloatFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
-
-void AppendFloat(std::vector<uint8_t>& out, float value) { AppendInt32(out, FloatBits(value)); }
 
 void EncodeHeader(const ImageHeader& header, uint8_t* out) {
   PutInt32(out, static_cast<uint32_t>(header.version));
@@ -99,28 +91,6 @@ FunctionRecord DecodeFunctionRecord(const uint8_t* in) {
   record.paramCount = GetInt32(in + 24);
   std::memcpy(record.paramSizes.data(), in + 28, 8);
   return record;
-}
-
-namespace {
-template <size_t Size, typename Record, typename Encoder>
-void AppendEncoded(std::vector<uint8_t>& out, const Record& record, Encoder encode) {
-  size_t at = out.size();
-  out.resize(at + Size);
-  encode(record, out.data() + at);
-}
-}  // namespace
-
-void AppendHeader(std::vector<uint8_t>& out, const ImageHeader& header) {
-  AppendEncoded<kHeaderSize>(out, header, EncodeHeader);
-}
-void AppendStatement(std::vector<uint8_t>& out, const StatementRecord& record) {
-  AppendEncoded<kStatementSize>(out, record, EncodeStatement);
-}
-void AppendDefRecord(std::vector<uint8_t>& out, const DefRecord& record) {
-  AppendEncoded<kDefRecordSize>(out, record, EncodeDefRecord);
-}
-void AppendFunctionRecord(std::vector<uint8_t>& out, const FunctionRecord& record) {
-  AppendEncoded<kFunctionRecordSize>(out, record, EncodeFunctionRecord);
 }
 
 }  // namespace image

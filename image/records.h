@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace image {
 
@@ -95,8 +94,6 @@ void PutInt16(uint8_t* out, uint16_t value);
 void PutInt32(uint8_t* out, uint32_t value);
 uint16_t GetUInt16(const uint8_t* in);
 int32_t GetInt32(const uint8_t* in);
-void AppendInt32(std::vector<uint8_t>& out, uint32_t value);
-void AppendFloat(std::vector<uint8_t>& out, float value);
 uint32_t FloatBits(float value);
 float FloatFromBits(uint32_t bits);
 
@@ -109,11 +106,5 @@ void EncodeDefRecord(const DefRecord& record, uint8_t* out);
 DefRecord DecodeDefRecord(const uint8_t* in);
 void EncodeFunctionRecord(const FunctionRecord& record, uint8_t* out);
 FunctionRecord DecodeFunctionRecord(const uint8_t* in);
-
-// Append the encoded record to a byte buffer.
-void AppendHeader(std::vector<uint8_t>& out, const ImageHeader& header);
-void AppendStatement(std::vector<uint8_t>& out, const StatementRecord& record);
-void AppendDefRecord(std::vector<uint8_t>& out, const DefRecord& record);
-void AppendFunctionRecord(std::vector<uint8_t>& out, const FunctionRecord& record);
 
 }  // namespace image

@@ -2,6 +2,7 @@
 
 #include "decompiler/function_decompiler.h"
 #include "decompiler/image_loader.h"
+#include "decompiler/solvi.h"
 #include "decompiler/text_render.h"
 #include "image/value_type.h"
 
@@ -26,7 +27,8 @@ InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& p
       context_(environment_) {
   try {
     solvi::LoadImageFile(context_, path);
-  } catch (const solvi::SolviExit&) {
+  } catch (const solvi::SolviError& error) {
+    solvi::ReportStop(messageConsole_, error);
     throw ImageRefused{messages_.str()};
   }
   DropMessages();
@@ -38,23 +40,6 @@ InspectedImage::InspectedImage(platform::FileSystem& files, const std::string& p
     const image::DefRecord record = FieldDef(i);
     fieldNames_.emplace(record.slot, record.nameOffset);
   }
-}
-
-const uint8_t* InspectedImage::Record(int block, int64_t index) const {
-  return context_.imageBytes.data() + static_cast<size_t>(context_.header.blockOffset[block]) +
-         static_cast<size_t>(index) * static_cast<size_t>(image::BlockElementSize(block));
-}
-
-image::StatementRecord InspectedImage::Statement(int64_t index) const {
-  return image::DecodeStatement(Record(image::kStatementBlock, index));
-}
-
-image::DefRecord InspectedImage::GlobalDef(int64_t index) const {
-  return image::DecodeDefRecord(Record(image::kGlobalDefBlock, index));
-}
-
-image::DefRecord InspectedImage::FieldDef(int64_t index) const {
-  return image::DecodeDefRecord(Record(image::kFieldDefBlock, index));
 }
 
 std::optional<size_t> InspectedImage::FunctionNumbered(uint32_t value) const {

@@ -30,14 +30,20 @@ class InspectedImage {
   InspectedImage& operator=(const InspectedImage&) = delete;
 
   const std::string& Path() const { return context_.imageName; }
-  size_t FileSize() const { return context_.imageBytes.size(); }
-  const image::ImageHeader& Header() const { return context_.header; }
-  int64_t Count(int block) const { return context_.header.blockCount[block]; }
+  size_t FileSize() const { return context_.imageSize; }
+  const image::ImageHeader& Header() const { return context_.program.header; }
+  int64_t Count(int block) const { return context_.program.header.blockCount[block]; }
 
-  // Records of blocks 1, 2 and 3; index within the block (the loader checked the blocks).
-  image::StatementRecord Statement(int64_t index) const;
-  image::DefRecord GlobalDef(int64_t index) const;
-  image::DefRecord FieldDef(int64_t index) const;
+  // Records of blocks 1, 2 and 3; index within the block.
+  const image::StatementRecord& Statement(int64_t index) const {
+    return context_.program.statements[static_cast<size_t>(index)];
+  }
+  const image::DefRecord& GlobalDef(int64_t index) const {
+    return context_.program.globalDefs[static_cast<size_t>(index)];
+  }
+  const image::DefRecord& FieldDef(int64_t index) const {
+    return context_.program.fieldDefs[static_cast<size_t>(index)];
+  }
 
   // Block 4, record 0 included.
   size_t FunctionCount() const { return context_.functionList.size(); }
@@ -91,7 +97,6 @@ class InspectedImage {
   std::string FunctionName(size_t number) { return Name(Function(number).nameOffset); }
 
  private:
-  const uint8_t* Record(int block, int64_t index) const;
   void DropMessages();
 
   // The decompiler's console messages (warnings on texts) are collected here, not shown:

@@ -215,7 +215,7 @@ TEST(CompilationPassTest, ASecondDefinitionIsSkippedWhole) {
   ASSERT_TRUE(both.Succeeded()) << both.run.output;
   EXPECT_EQ(both.image.statements, alone.image.statements);
   EXPECT_EQ(both.image.globalDefs, alone.image.globalDefs);
-  EXPECT_EQ(both.image.globals, alone.image.globals);
+  EXPECT_EQ(both.image.globalValues, alone.image.globalValues);
   EXPECT_EQ(both.image.functions, alone.image.functions);
   EXPECT_EQ(both.Render("f"), "Return(p, 0, 0)");
 }
@@ -240,7 +240,7 @@ TEST(CompilationPassTest, ASecondDefinitionAfterAnExternalOneIsSkippedWhole) {
     EXPECT_EQ(both.image.functions, alone.image.functions);
     EXPECT_EQ(both.image.statements, alone.image.statements);
     EXPECT_EQ(both.image.globalDefs, alone.image.globalDefs);
-    EXPECT_EQ(both.image.globals, alone.image.globals);
+    EXPECT_EQ(both.image.globalValues, alone.image.globalValues);
   }
 }
 

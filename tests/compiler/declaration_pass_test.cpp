@@ -46,14 +46,9 @@ class DeclarationPassTest : public ::testing::Test {
     }
     return CompileError("", -1, "", 0);
   }
-  std::vector<DefRecord> GlobalDefs() const {
-    std::vector<DefRecord> records;
-    for (size_t i = 0; i < context_->globalDefs.size(); i += 8)
-      records.push_back(image::DecodeDefRecord(context_->globalDefs.data() + i));
-    return records;
-  }
+  const std::vector<DefRecord>& GlobalDefs() const { return context_->program.globalDefs; }
   std::string Text(int32_t offset) const {
-    return std::string(reinterpret_cast<const char*>(context_->strings.data()) + offset);
+    return std::string(context_->program.strings.c_str() + offset);
   }
   FunctionSymbol& Function(std::string_view name) const {
     auto* symbol = dynamic_cast<FunctionSymbol*>(context_->globalTable.Lookup(name));
@@ -242,7 +237,7 @@ TEST_F(DeclarationPassTest, FunctionHeaders) {
   ASSERT_EQ(defs.size(), 10u);
   EXPECT_EQ(defs[6], (DefRecord{kPFunc, 0, 33, defs[6].nameOffset}));
   EXPECT_EQ(Text(defs[6].nameOffset), "f");
-  EXPECT_EQ(context.localTable.Size(), 0u);
+  EXPECT_EQ(context.currentFunction.localTable.Size(), 0u);
   EXPECT_TRUE(context.fieldTableInstalled);
 }
 
@@ -394,8 +389,8 @@ TEST_F(DeclarationPassTest, ARepeatedFieldNameKeepsTheFirstField) {
   EXPECT_EQ(Variable(context.fieldTable, "hp").slot, 33);
   EXPECT_EQ(Variable(context.fieldTable, "hp_x").type, ValueType::Real);
   EXPECT_EQ(Variable(context.fieldTable, "hp_x").slot, 35);
-  EXPECT_EQ(context.header.fieldSlotCount, 1 + 1 + 3 + 1);
-  EXPECT_EQ(context.fieldDefs.size(), 8u * (1 + 1 + 1 + 4 + 1));
+  EXPECT_EQ(context.program.header.fieldSlotCount, 1 + 1 + 3 + 1);
+  EXPECT_EQ(context.program.fieldDefs.size(), 1u + 1 + 1 + 4 + 1);
 }
 
 TEST_F(DeclarationPassTest, NinthParameterIsReportedAtItsName) {
@@ -433,7 +428,8 @@ class LocalDeclarationTest : public DeclarationPassTest {
            context_->lexer.Code() != TokenCode::TokVar)
       context_->lexer.Expect(TokenCode::TokNone);
     while (context_->lexer.Code() == TokenCode::TokVar)
-      treva::DeclareVariables(*context_, context_->localTable, DeclKind::Local, &function);
+      treva::DeclareVariables(*context_, context_->currentFunction.localTable, DeclKind::Local,
+                              &function);
     return function;
   }
 };
@@ -448,14 +444,14 @@ TEST_F(LocalDeclarationTest, LocalsTakeGlobalSlotsAndMayHideGlobalNames) {
   EXPECT_EQ(function.record.localSlotCount, 7);
   EXPECT_EQ(context.lexer.Code(), TokenCode::TokLBrace);
   // Pass 1 used slots 28 to 33 (sysv, start, marker, fld, marker, loc).
-  EXPECT_EQ(Variable(context.localTable, "a").slot, 34);
-  EXPECT_EQ(Variable(context.localTable, "v").slot, 35);
-  EXPECT_EQ(Variable(context.localTable, "v_z").slot, 37);
-  VariableSymbol& hidden = Variable(context.localTable, "sysv");
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "a").slot, 34);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "v").slot, 35);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "v_z").slot, 37);
+  VariableSymbol& hidden = Variable(context.currentFunction.localTable, "sysv");
   EXPECT_EQ(hidden.type, ValueType::String);
   EXPECT_EQ(hidden.slot, 38);
   EXPECT_EQ(hidden.flags, 0);
-  EXPECT_EQ(Variable(context.localTable, "fld").slot, 40);
+  EXPECT_EQ(Variable(context.currentFunction.localTable, "fld").slot, 40);
   EXPECT_EQ(context.NextGlobalSlot(), 41);
   std::vector<DefRecord> defs = GlobalDefs();
   // Pass 1 wrote 7 records (0, sysv, start, marker, fld, marker, loc); then the locals.
@@ -465,7 +461,7 @@ TEST_F(LocalDeclarationTest, LocalsTakeGlobalSlotsAndMayHideGlobalNames) {
   EXPECT_EQ(Text(defs[11].nameOffset), "v_z");
   // The text "sysv" is stored once, for the global and the local alike.
   EXPECT_EQ(defs[12], (DefRecord{kString, 0, 38, defs[1].nameOffset}));
-  EXPECT_EQ(context.fieldDefs.size(), 16u);  // locals never reach block 3
+  EXPECT_EQ(context.program.fieldDefs.size(), 2u);  // locals never reach block 3
 }
 
 TEST_F(LocalDeclarationTest, LocalErrors) {

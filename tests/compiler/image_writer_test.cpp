@@ -35,7 +35,7 @@ class ImageWriterTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) AddFunction("f" + std::to_string(i), i + 1);
   }
   // Makes block 5 exactly size bytes long.
-  void SetStringBlockSize(size_t size) { context_.strings.resize(size, 'x'); }
+  void SetStringBlockSize(size_t size) { context_.program.strings.resize(size, 'x'); }
 
   std::string Write(const std::string& path = "progs.dat") {
     out_.str("");
@@ -57,8 +57,8 @@ class ImageWriterTest : public ::testing::Test {
 };
 
 TEST_F(ImageWriterTest, StartUpContentsGiveTheSmallestImage) {
-  context_.header.codesysNumber = -7;
-  context_.header.fieldSlotCount = 9;
+  context_.program.header.codesysNumber = -7;
+  context_.program.header.fieldSlotCount = 9;
   EXPECT_EQ(Write(),
             "Ecriture du fichier progs.dat :\n"
             "Bloc 5 :    0 ko\n"
@@ -112,10 +112,10 @@ TEST_F(ImageWriterTest, BlockSizesAreTruncatedKilobytes) {
     EXPECT_EQ(Line(Write(), "Bloc 5"), c.line);
   }
   // 128 statements of 8 bytes, 129 global slots of 4 bytes, 128 definitions of 8 bytes.
-  context_.statements.resize(128 * 8);
-  context_.globalValues.resize(256 * 4);
-  context_.globalDefs.resize(127 * 8);
-  context_.fieldDefs.resize(128 * 8);
+  context_.program.statements.resize(128);
+  context_.program.globalValues.resize(256);
+  context_.program.globalDefs.resize(127);
+  context_.program.fieldDefs.resize(128);
   std::string report = Write();
   EXPECT_EQ(Line(report, "Bloc 1"), "Bloc 1 :    1 ko");
   EXPECT_EQ(Line(report, "Bloc 2"), "Bloc 2 :    0 ko");
@@ -159,7 +159,7 @@ TEST_F(ImageWriterTest, FunctionsAreNumberedInDefinitionOrder) {
   a.record.paramSizes = {3, 1, 0, 0, 0, 0, 0, 0};
   FunctionSymbol& c = AddFunction("c", 9);
   // A slot before the functions' slots, holding a value of its own.
-  context_.globalValues[4 * 27] = 0x55;
+  context_.program.globalValues[27] = 0x55;
   Write();
   auto image = DecodeImage(files_.Files().at("progs.dat"));
   ASSERT_EQ(image.functions.size(), 4u);

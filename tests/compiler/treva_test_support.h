@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/program_image.h"
 #include "image/records.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/program_runner.h"
@@ -19,27 +20,20 @@ inline constexpr std::string_view kPrelude =
     "CODESYS 1;\nVAR sysv : REAL;\nFUNCTION start;\nOBJDATA sysf : REAL;\n"
     "VOID FUNCTION start(); { }\n";
 
-// An image split into its blocks through the header.
-struct DecodedImage {
+// An image file and its decoded blocks.
+struct DecodedImage : image::ProgramImage {
   std::string bytes;
-  image::ImageHeader header;
-  std::string strings;
-  std::vector<image::StatementRecord> statements;
-  std::vector<image::FunctionRecord> functions;
-  std::vector<image::DefRecord> globalDefs;
-  std::vector<image::DefRecord> fieldDefs;
-  std::vector<uint32_t> globals;
 
   // The zero-terminated text at a block 5 offset.
   std::string Text(int32_t offset) const;
   float Real(uint16_t slot) const;
-  int32_t Int(uint16_t slot) const { return static_cast<int32_t>(globals.at(slot)); }
+  int32_t Int(uint16_t slot) const { return static_cast<int32_t>(globalValues.at(slot)); }
   // The first definition record with that name, or a failure.
   image::DefRecord GlobalDef(std::string_view name) const;
   image::DefRecord FieldDef(std::string_view name) const;
 };
 
-// Decodes an image; a block outside the bytes is a test failure.
+// Decodes an image; bytes that are not an image are a test failure.
 DecodedImage DecodeImage(const std::string& bytes);
 
 // Runs the compiler on the single source a.qc and returns the run.

@@ -74,7 +74,7 @@ class DefinitionFilesTest : public ::testing::Test {
  protected:
   void Load(const std::string& bytes) {
     files_.AddFile("progs.dat", bytes);
-    LoadImage(context_, {});
+    LoadImageFile(context_, "progs.dat");
     out_.str("");
   }
 
@@ -360,8 +360,13 @@ TEST_F(DefinitionFilesTest, StringValueOutsideTheStringBlockStopsTheRun) {
   b.Define(b.AddSlot(), ValueType::Void, "end_sys_globals", kSystem);
   b.Define(b.AddSlot(), ValueType::Void, "end_sys_fields", kSystem);
   b.Define(b.AddSlot(4000), ValueType::String, "title");
-  EXPECT_THROW(Load(b.Build()), SolviExit);
-  EXPECT_EQ(out_.str(), "Image invalide : texte à la position 4000 hors du bloc des chaînes\n");
+  try {
+    Load(b.Build());
+    ADD_FAILURE() << "the image was loaded";
+  } catch (const SolviError& error) {
+    EXPECT_EQ(error.message, "Image invalide : texte à la position 4000 hors du bloc des chaînes");
+    EXPECT_EQ(error.exitCode, 1);
+  }
   EXPECT_EQ(File("!GLOBALS.QC"), "(missing)");
 }
 
@@ -369,7 +374,7 @@ TEST_F(DefinitionFilesTest, FailedWriteStopsTheRun) {
   Load(std::string(60, '\0'));
   files_.FailWritesTo("!GLOBALS.QC");
   WriteSystemFile(context_);
-  EXPECT_THROW(WriteGlobalsFile(context_), SolviExit);
+  EXPECT_THROW(WriteGlobalsFile(context_), SolviError);
 }
 
 }  // namespace

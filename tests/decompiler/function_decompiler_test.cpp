@@ -601,7 +601,7 @@ TEST_F(FunctionImageTest, ProgressLineIsRewrittenEveryTenFunctions) {
   }
   heapReading = 1000;
   files.AddFile("progs.dat", builder.Build());
-  LoadImage(context, {});
+  LoadImageFile(context, "progs.dat");
   context.heapBytesInUse = [this] {
     size_t reading = heapReading;
     heapReading += 5000;  // the second reading is 5000 bytes more
@@ -620,7 +620,7 @@ TEST_F(FunctionImageTest, ProgressLineIsRewrittenEveryTenFunctions) {
 
 TEST_F(FunctionImageTest, MemoryReportIsNeverNegative) {
   files.AddFile("progs.dat", builder.Build());
-  LoadImage(context, {});
+  LoadImageFile(context, "progs.dat");
   size_t readings = 0;
   context.heapBytesInUse = [&readings] { return readings++ == 0 ? size_t{100000} : size_t{10}; };
   DecompileAll(context);

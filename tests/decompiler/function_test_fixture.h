@@ -12,6 +12,7 @@
 #include "decompiler/function_decompiler.h"
 #include "decompiler/function_printer.h"
 #include "decompiler/image_loader.h"
+#include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/opcode.h"
 #include "image/records.h"
@@ -93,10 +94,10 @@ class FunctionImage {
   int Decompile() {
     files.AddFile("progs.dat", builder.Build());
     try {
-      LoadImage(context, {});
+      LoadImageFile(context, "progs.dat");
       DecompileAll(context);
-    } catch (const SolviExit& exit) {
-      return exit.exitCode;
+    } catch (const SolviError& error) {
+      return ReportStop(context.console, error);
     }
     return -1;
   }

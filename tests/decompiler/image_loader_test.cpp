@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
 #include "platform/environment.h"
@@ -23,9 +24,9 @@ struct LoadedImage {
   explicit LoadedImage(const std::string& bytes) {
     files.AddFile("progs.dat", bytes);
     try {
-      LoadImage(context, {});
-    } catch (const solvi::SolviExit& exit) {
-      code = exit.exitCode;
+      solvi::LoadImageFile(context, "progs.dat");
+    } catch (const solvi::SolviError& error) {
+      code = solvi::ReportStop(console, error);
     }
   }
   platform::MemoryFileSystem files;
@@ -40,11 +41,11 @@ struct LoadedImage {
 class LoaderTest : public ::testing::Test {
  protected:
   // Runs the loader; returns the exit code it stopped with, or -1 when it loaded.
-  int Load(const std::vector<std::string>& args = {}) {
+  int Load(const std::string& path = "progs.dat") {
     try {
-      LoadImage(context, args);
-    } catch (const solvi::SolviExit& exit) {
-      return exit.exitCode;
+      solvi::LoadImageFile(context, path);
+    } catch (const solvi::SolviError& error) {
+      return solvi::ReportStop(console, error);
     }
     return -1;
   }
@@ -60,7 +61,8 @@ class LoaderTest : public ::testing::Test {
   solvi::SolviContext context{environment};
 };
 
-TEST_F(LoaderTest, UsageRequests) {
+// The command line is read by the run before the loader: the usage line, or the image path.
+TEST(SolviCommandLine, UsageRequests) {
   struct Case {
     const char* argument;
     bool usage;
@@ -68,14 +70,14 @@ TEST_F(LoaderTest, UsageRequests) {
   const Case cases[] = {{"-h", true}, {"-", true},           {"?", true},    {"/?", true},
                         {"/h", true}, {"/tmp/x.dat", false}, {"x-y", false}, {"progs?.dat", false}};
   for (const Case& c : cases) {
-    out.str("");
-    int code = Load({c.argument});
+    platform::MemoryFileSystem files;
+    const testing_support::RunResult run = testing_support::RunSolviIn(files, {c.argument});
     if (c.usage) {
-      EXPECT_EQ(code, 0) << c.argument;
-      EXPECT_EQ(Output(), "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>\n") << c.argument;
+      EXPECT_EQ(run.exitCode, 0) << c.argument;
+      EXPECT_EQ(run.output, "Syntaxe :  SOLVI <chemin d'accès\\progs.dat>\n") << c.argument;
     } else {
-      EXPECT_EQ(code, 1) << c.argument;
-      EXPECT_EQ(Output(), std::string(c.argument) + " non trouvé.\n") << c.argument;
+      EXPECT_EQ(run.exitCode, 1) << c.argument;
+      EXPECT_EQ(run.output, std::string(c.argument) + " non trouvé.\n") << c.argument;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/records.h"
 #include "platform/environment.h"
@@ -304,8 +305,8 @@ TEST_F(NodesTest, DeclareOnAnotherKindStopsTheRun) {
     try {
       node->Declare(context_);
       ADD_FAILURE() << "Declare returned";
-    } catch (const SolviExit& exit) {
-      EXPECT_EQ(exit.exitCode, 1);
+    } catch (const SolviError& error) {
+      EXPECT_EQ(ReportStop(console_, error), 1);
     }
     EXPECT_EQ(out_.str(), "Erreur interne : déclaration d'un élément qui n'est pas une variable\n");
   }
@@ -322,7 +323,7 @@ TEST_F(NodesTest, SharpStatementPrintsNumberAndFunctionName) {
   EXPECT_EQ(Body({sharp}), "{\r\n  #12 think;\r\n}\r\n");
 
   sharp->function = 3;  // not a position in the function list
-  EXPECT_THROW(Printed(sharp), SolviExit);
+  EXPECT_THROW(Printed(sharp), SolviError);
 }
 
 TEST_F(NodesTest, IfElseLayout) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decompiler/solvi.h"
 #include "decompiler/solvi_context.h"
 #include "image/real_literal.h"
 #include "image/records.h"
@@ -227,8 +228,8 @@ TEST_F(TextRenderTest, OffsetsOutsideTheBlockStopTheRun) {
           WriteLiteral(context_, offset);
         else
           NameText(context_, offset);
-      } catch (const SolviExit& exit) {
-        code = exit.exitCode;
+      } catch (const SolviError& error) {
+        code = ReportStop(console_, error);
       }
       EXPECT_EQ(code, 1) << offset;
       EXPECT_EQ(Console(), message) << offset;

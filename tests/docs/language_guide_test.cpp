@@ -47,11 +47,13 @@ std::string Trim(const std::string& text) {
 const std::regex kLiteral(R"re("((?:[^"\\]|\\.)*)")re");
 
 // The pieces of text of the messages in one source file: every string literal among the
-// arguments of ReportError, Stop and Fail, up to the end of the statement, and the named
-// constants that begin with a capital letter (messages kept in a constant).
+// arguments of ReportError, Stop, Fail and the damaged-image messages, up to the end of the
+// statement, and the named constants that begin with a capital letter (messages kept in a
+// constant).
 std::set<std::string> MessagePieces(const std::string& code) {
   std::set<std::string> pieces;
-  static const std::regex kCall(R"re(\b(ReportError|Stop|Fail)\()re");
+  static const std::regex kCall(
+      R"re(\b(ReportError|Stop|StopOnDamage|Fail|FailAtStatement|DamagedImageMessage)\()re");
   for (auto it = std::sregex_iterator(code.begin(), code.end(), kCall);
        it != std::sregex_iterator(); ++it) {
     size_t start = static_cast<size_t>(it->position() + it->length());
@@ -86,7 +88,7 @@ TEST(LanguageGuide, NamesEveryKeywordAndTypeOfTheCompiler) {
 TEST(LanguageGuide, ExplainsEveryMessageOfBothPrograms) {
   const std::string guide = ReadText(fs::path(SOURCE_DIR) / "docs/language.md");
   size_t checked = 0;
-  for (const char* directory : {"compiler", "decompiler"}) {
+  for (const char* directory : {"compiler", "decompiler", "image"}) {
     for (const fs::path& file : SourcesOf(directory)) {
       for (const std::string& piece : MessagePieces(ReadText(file))) {
         ++checked;

@@ -13,8 +13,10 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 #include "image/opcode.h"
+#include "image/program_image.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -128,42 +130,27 @@ bool FileExists(const std::string& path) {
 
 namespace {
 
-// Reads the parts of an image that the rendering needs, with every access checked.
+// The decoded image, with every access checked.
 class ImageView {
  public:
-  explicit ImageView(const std::string& bytes) : bytes_(bytes) {
-    if (bytes.size() < image::kHeaderSize) throw std::runtime_error("image too short");
-    header_ = image::DecodeHeader(Bytes(0, image::kHeaderSize));
+  explicit ImageView(const std::string& bytes) {
+    auto result = image::Decode(bytes);
+    if (const auto* error = std::get_if<image::DecodeError>(&result))
+      throw std::runtime_error(error->message);
+    program_ = std::get<image::ProgramImage>(std::move(result));
   }
-  const image::ImageHeader& header() const { return header_; }
+  const image::ProgramImage& program() const { return program_; }
+  const image::ImageHeader& header() const { return program_.header; }
 
-  const uint8_t* Record(int block, int index) const {
-    int size = image::BlockElementSize(block);
-    size_t offset = static_cast<size_t>(header_.blockOffset[block]) +
-                    static_cast<size_t>(index) * static_cast<size_t>(size);
-    return Bytes(offset, static_cast<size_t>(size));
-  }
   std::string Text(int32_t offset) const {
-    size_t start =
-        static_cast<size_t>(header_.blockOffset[image::kStringBlock]) + static_cast<size_t>(offset);
-    size_t end = static_cast<size_t>(header_.blockOffset[image::kStringBlock]) +
-                 static_cast<size_t>(header_.blockCount[image::kStringBlock]);
-    std::string text;
-    for (size_t i = start; i < end && i < bytes_.size() && bytes_[i] != '\0'; ++i)
-      text += bytes_[i];
-    return text;
+    const std::string& strings = program_.strings;
+    if (offset < 0 || static_cast<size_t>(offset) >= strings.size()) return {};
+    return std::string(strings.c_str() + offset);
   }
-  uint32_t Slot(int slot) const {
-    return static_cast<uint32_t>(image::GetInt32(Record(image::kGlobalValueBlock, slot)));
-  }
+  uint32_t Slot(int slot) const { return program_.globalValues.at(static_cast<size_t>(slot)); }
 
  private:
-  const uint8_t* Bytes(size_t offset, size_t size) const {
-    if (offset + size > bytes_.size()) throw std::runtime_error("read outside the image");
-    return reinterpret_cast<const uint8_t*>(bytes_.data()) + offset;
-  }
-  const std::string& bytes_;
-  image::ImageHeader header_;
+  image::ProgramImage program_;
 };
 
 std::string RealText(float value) {
@@ -185,14 +172,13 @@ bool IsJumpOperand(uint16_t op, int operand) {
 
 std::string RenderStatements(const std::string& bytes) {
   ImageView view(bytes);
-  const auto& header = view.header();
-  int slotCount = header.blockCount[image::kGlobalValueBlock];
-  std::vector<int> firstDef(static_cast<size_t>(std::max(slotCount, 0)), -1);
-  std::vector<image::DefRecord> defs;
-  for (int i = 0; i < header.blockCount[image::kGlobalDefBlock]; ++i) {
-    defs.push_back(image::DecodeDefRecord(view.Record(image::kGlobalDefBlock, i)));
-    const auto& d = defs.back();
-    if (i > 0 && d.slot < slotCount && firstDef[d.slot] < 0) firstDef[d.slot] = i;
+  const image::ProgramImage& program = view.program();
+  const int slotCount = static_cast<int>(program.globalValues.size());
+  std::vector<int> firstDef(program.globalValues.size(), -1);
+  const std::vector<image::DefRecord>& defs = program.globalDefs;
+  for (int i = 1; i < static_cast<int>(defs.size()); ++i) {
+    const auto& d = defs[static_cast<size_t>(i)];
+    if (d.slot < slotCount && firstDef[d.slot] < 0) firstDef[d.slot] = i;
   }
   auto constantText = [&](const image::DefRecord& d) -> std::string {
     switch (static_cast<image::ValueType>(d.type)) {
@@ -210,8 +196,8 @@ std::string RenderStatements(const std::string& bytes) {
   };
 
   std::ostringstream out;
-  for (int f = 1; f < header.blockCount[image::kFunctionBlock]; ++f) {
-    auto record = image::DecodeFunctionRecord(view.Record(image::kFunctionBlock, f));
+  for (size_t f = 1; f < program.functions.size(); ++f) {
+    const image::FunctionRecord& record = program.functions[f];
     out << view.Text(record.nameOffset) << ":";
     if (record.firstStatement < 0) {
       out << " external " << record.firstStatement << "\n";
@@ -229,8 +215,9 @@ std::string RenderStatements(const std::string& bytes) {
       auto [it, added] = temporaries.emplace(slot, static_cast<int>(temporaries.size()) + 1);
       return "t" + std::to_string(it->second);
     };
-    for (int i = record.firstStatement; i < header.blockCount[image::kStatementBlock]; ++i) {
-      auto s = image::DecodeStatement(view.Record(image::kStatementBlock, i));
+    for (size_t i = static_cast<size_t>(record.firstStatement); i < program.statements.size();
+         ++i) {
+      const image::StatementRecord& s = program.statements[i];
       out << "  " << image::OpcodeName(s.op) << "(";
       const uint16_t operands[3] = {s.a, s.b, s.c};
       for (int k = 0; k < 3; ++k) {

@@ -8,8 +8,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "image/program_image.h"
 #include "image/records.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -48,14 +50,17 @@ class ExampleImage : public testing::Test {
   }
 
   static const TempDir& root() { return *root_; }
-  static image::ImageHeader Header() {
-    return image::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes_->data()));
-  }
+  static image::ImageHeader Header() { return Program().header; }
   static image::FunctionRecord Function(int number) {
-    const image::ImageHeader header = Header();
-    return image::DecodeFunctionRecord(reinterpret_cast<const uint8_t*>(bytes_->data()) +
-                                       header.blockOffset[image::kFunctionBlock] +
-                                       number * image::kFunctionRecordSize);
+    return Program().functions.at(static_cast<size_t>(number));
+  }
+  static image::ProgramImage Program() {
+    auto decoded = image::Decode(*bytes_);
+    if (const auto* error = std::get_if<image::DecodeError>(&decoded)) {
+      ADD_FAILURE() << error->message;
+      return {};
+    }
+    return std::get<image::ProgramImage>(std::move(decoded));
   }
   static ProcessResult Lenti(std::vector<std::string> args) {
     args.push_back("progs.dat");

@@ -13,16 +13,16 @@ using image::StatementRecord;
 
 TEST(Records, StatementIsFourLittleEndianWords) {
   StatementRecord record{50, 0x1234, 0xFFFE, 7};
-  std::vector<uint8_t> bytes;
-  image::AppendStatement(bytes, record);
+  std::vector<uint8_t> bytes(image::kStatementSize);
+  image::EncodeStatement(record, bytes.data());
   EXPECT_EQ(bytes, (std::vector<uint8_t>{50, 0, 0x34, 0x12, 0xFE, 0xFF, 7, 0}));
   EXPECT_EQ(image::DecodeStatement(bytes.data()), record);
 }
 
 TEST(Records, DefinitionHoldsTypeFlagsSlotAndName) {
   DefRecord record{3, 0x80, 0x0102, 0x01020304};
-  std::vector<uint8_t> bytes;
-  image::AppendDefRecord(bytes, record);
+  std::vector<uint8_t> bytes(image::kDefRecordSize);
+  image::EncodeDefRecord(record, bytes.data());
   EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0x80, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01}));
   EXPECT_EQ(image::DecodeDefRecord(bytes.data()), record);
 }
@@ -37,9 +37,9 @@ TEST(Records, FunctionRecordFieldsInOrder) {
   record.sourceFileOffset = 20;
   record.paramCount = 2;
   record.paramSizes = {3, 1, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> bytes;
-  image::AppendFunctionRecord(bytes, record);
+  std::vector<uint8_t> bytes(image::kFunctionRecordSize);
   ASSERT_EQ(bytes.size(), 36u);
+  image::EncodeFunctionRecord(record, bytes.data());
   std::vector<uint8_t> expected = {0xF4, 0xFF, 0xFF, 0xFF, 40, 0, 0, 0, 4,  0, 0, 0,
                                    2,    0,    0,    0,    12, 0, 0, 0, 20, 0, 0, 0,
                                    2,    0,    0,    0,    3,  1, 0, 0, 0,  0, 0, 0};
@@ -56,9 +56,9 @@ TEST(Records, HeaderPlacesEachBlockPairAtEightTimesItsNumber) {
     header.blockCount[n] = n;
   }
   header.fieldSlotCount = 9;
-  std::vector<uint8_t> bytes;
-  image::AppendHeader(bytes, header);
+  std::vector<uint8_t> bytes(image::kHeaderSize);
   ASSERT_EQ(bytes.size(), 60u);
+  image::EncodeHeader(header, bytes.data());
   EXPECT_EQ(image::GetInt32(bytes.data()), 6);
   EXPECT_EQ(image::GetInt32(bytes.data() + 4), -3);
   EXPECT_EQ(image::GetInt32(bytes.data() + 40), 500);  // block 5 offset
@@ -75,8 +75,8 @@ TEST(Records, BlockElementSizes) {
 }
 
 TEST(Records, FloatsTravelAsTheirBits) {
-  std::vector<uint8_t> bytes;
-  image::AppendFloat(bytes, 1.0f);
+  std::vector<uint8_t> bytes(4);
+  image::PutInt32(bytes.data(), image::FloatBits(1.0f));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F}));
   EXPECT_EQ(image::FloatFromBits(image::FloatBits(-2.5f)), -2.5f);
 }

@@ -117,7 +117,7 @@ bool LoaderAccepts(const std::string& image) {
   solvi::SolviContext context(environment);
   try {
     solvi::LoadImageFile(context, "progs.dat");
-  } catch (const solvi::SolviExit&) {
+  } catch (const solvi::SolviError&) {
     return false;
   }
   return true;

@@ -38,8 +38,7 @@ class ImageBuilder {
   // Appends a statement and returns its index.
   int32_t Emit(image::Opcode op, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0);
 
-  // The image bytes in the compiler's file order: header, strings, padding, statements,
-  // functions, global definitions, field definitions, global values.
+  // The image bytes, encoded as the compiler encodes its images.
   std::string Build() const;
 };
 
