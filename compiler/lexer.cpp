@@ -132,9 +132,8 @@ void Lexer::Reset() {
   ReadToken();
 }
 
-void Lexer::Expect(TokenCode code) {
-  if (code != TokenCode::TokNone && code != token_.code) context_.ReportError("Symbole inattendu");
-  ReadToken();
+void Lexer::ReportUnexpected() {
+  context_.ReportError("Symbole inattendu");
 }
 
 void Lexer::Skip() {

@@ -22,7 +22,10 @@ class Lexer {
   void Reset();
   // If code is not TokNone and the current token differs, reports "Symbole inattendu";
   // otherwise reads the next token.
-  void Expect(TokenCode code);
+  void Expect(TokenCode code) {
+    if (code != TokenCode::TokNone && code != token_.code) ReportUnexpected();
+    ReadToken();
+  }
   // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
   // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
   // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
@@ -48,6 +51,7 @@ class Lexer {
   static std::vector<std::string> SplitLines(const std::string& content);
 
  private:
+  [[noreturn]] void ReportUnexpected();
   void ReadToken(bool skipping = false);
   // Moves to the next line, or the next file, that holds a token; false at the end of
   // the input.

@@ -80,8 +80,8 @@ bool NamesEqual(std::string_view a, std::string_view b);
 
 // A hash of a name that ignores the case of A..Z, so that names equal without regard to
 // case hash alike. It takes the name eight characters at a time, each group read as a
-// little-endian word whose bit 5 is cleared in every byte: that folds a..z onto A..Z, and
-// that it also merges a few other characters only makes some hashes collide.
+// word (its bytes in memory order) whose bit 5 is cleared in every byte: that folds a..z onto A..Z,
+// and that it also merges a few other characters only makes some hashes collide.
 namespace folded_hash {
 inline constexpr uint64_t kFold = ~0x2020202020202020ull;
 inline constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
