@@ -3,11 +3,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace treva {
 
@@ -26,22 +27,33 @@ class StringPool {
   StringEntry& Add(CompilerContext& context, std::string_view text);
 
  private:
-  // Hashes texts and views alike, so that a look-up needs no copy of the text.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  // One bucket of the open-addressing index; an empty bucket has entry 0, a filled one the
+  // entry's index plus 1.
+  struct Bucket {
+    uint32_t hash = 0;
+    uint32_t entry = 0;
   };
-  std::unordered_map<std::string, StringEntry, TextHash, std::equal_to<>> entries_;
+  std::string_view TextOf(uint32_t entry) const {
+    return std::string_view(texts_).substr(textStarts_[entry],
+                                           textStarts_[entry + 1] - textStarts_[entry]);
+  }
+  void Grow();
+
+  std::deque<StringEntry> entries_;    // a deque, so that entries never move
+  std::string texts_;                  // every text, one after the other
+  std::vector<size_t> textStarts_{0};  // where each entry's text starts in texts_, and the end
+  std::vector<Bucket> buckets_;        // a power of two in size, at most half full
 };
 
 // One global slot per distinct real constant; values compare as floats, so 0 and -0
-// are one entry, and the first sign used is the one stored.
+// are one entry, and the first sign used is the one stored. (A literal is never a NaN.)
 class RealPool {
  public:
   uint16_t SlotOf(CompilerContext& context, float value);
 
  private:
-  std::map<float, uint16_t> slots_;
+  // By the value's bits, -0 counted as 0.
+  std::unordered_map<uint32_t, uint16_t> slots_;
 };
 
 // One group of three global slots per distinct vector constant (componentwise float

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/compiler_context.h"
 #include "image/ascii_case.h"
@@ -26,6 +31,75 @@ constexpr std::array<bool, 256> kNameCharacters = [] {
   for (int c = 0; c < 256; ++c)
     table[static_cast<size_t>(c)] = IsLetter(static_cast<unsigned char>(c)) ||
                                     IsDigit(static_cast<unsigned char>(c)) || c == '_';
+  return table;
+}();
+
+// Zero bytes kept after each source's text: a scan may read up to 16 bytes from any place
+// of a line up to its end.
+constexpr size_t kSourcePadding = 16;
+
+// The number of name characters (letters, digits and "_") from `name` on, reading 16 bytes
+// at a time; the text must stop with another character, and 16 bytes after it be readable.
+size_t NameLength(const char* name) {
+#if defined(__SSE2__)
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i letterBase = _mm_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m128i letterLimit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i digitBase = _mm_set1_epi8(static_cast<char>(128 - '0'));
+  const __m128i digitLimit = _mm_set1_epi8(static_cast<char>(-128 + 10));
+  const __m128i underscore = _mm_set1_epi8('_');
+  for (size_t length = 0;; length += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + length));
+    // A byte b is in [base, base + n) when b + (128 - base), as a signed byte, is below
+    // -128 + n.
+    const __m128i letter =
+        _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(c, fold), letterBase), letterLimit);
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(c, digitBase), digitLimit);
+    const __m128i nameByte =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(c, underscore));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(nameByte)) & 0xFFFFu;
+    if (others != 0) return length + static_cast<size_t>(std::countr_zero(others));
+  }
+#else
+  size_t length = 0;
+  while (kNameCharacters[static_cast<unsigned char>(name[length])]) ++length;
+  return length;
+#endif
+}
+
+// How a token begins, by its first character.
+enum class StartKind : uint8_t { Unknown, Single, Letter, Digit, Minus, OrPair, Vector, String };
+struct StartClass {
+  StartKind kind = StartKind::Unknown;
+  TokenCode code = TokenCode::TokNone;      // Single, OrPair: the token of the character alone
+  unsigned char pairWith = 0;               // OrPair: the second character of the pair
+  TokenCode pairCode = TokenCode::TokNone;  // OrPair: the token of the pair
+};
+constexpr std::array<StartClass, 256> kStartClasses = [] {
+  std::array<StartClass, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (IsLetter(u)) table[u].kind = StartKind::Letter;
+    if (IsDigit(u)) table[u].kind = StartKind::Digit;
+  }
+  const std::pair<char, TokenCode> singles[] = {
+      {';', TokenCode::TokSemicolon}, {'{', TokenCode::TokLBrace}, {'}', TokenCode::TokRBrace},
+      {':', TokenCode::TokColon},     {'+', TokenCode::TokPlus},   {'*', TokenCode::TokStar},
+      {'/', TokenCode::TokSlash},     {'(', TokenCode::TokLParen}, {')', TokenCode::TokRParen},
+      {'.', TokenCode::TokDot},       {'#', TokenCode::TokSharp},  {',', TokenCode::TokComma}};
+  for (auto [c, code] : singles) table[static_cast<unsigned char>(c)] = {StartKind::Single, code};
+  const StartClass pairs[] = {{StartKind::OrPair, TokenCode::TokAssign, '=', TokenCode::TokEq},
+                              {StartKind::OrPair, TokenCode::TokNot, '=', TokenCode::TokNe},
+                              {StartKind::OrPair, TokenCode::TokLt, '=', TokenCode::TokLe},
+                              {StartKind::OrPair, TokenCode::TokGt, '=', TokenCode::TokGe},
+                              {StartKind::OrPair, TokenCode::TokAmp, '&', TokenCode::TokAndAnd},
+                              {StartKind::OrPair, TokenCode::TokBar, '|', TokenCode::TokOrOr}};
+  const char pairStarts[] = {'=', '!', '<', '>', '&', '|'};
+  for (size_t i = 0; i < std::size(pairs); ++i)
+    table[static_cast<unsigned char>(pairStarts[i])] = pairs[i];
+  table['-'].kind = StartKind::Minus;
+  table['['].kind = StartKind::Vector;
+  table['"'].kind = StartKind::String;
   return table;
 }();
 
@@ -58,9 +132,8 @@ void Lexer::Reset() {
   ReadToken();
 }
 
-void Lexer::Expect(TokenCode code) {
-  if (code != TokenCode::TokNone && code != token_.code) context_.ReportError("Symbole inattendu");
-  ReadToken();
+void Lexer::ReportUnexpected() {
+  context_.ReportError("Symbole inattendu");
 }
 
 void Lexer::Skip() {
@@ -72,8 +145,7 @@ std::string Lexer::CurrentSourceName() const {
 }
 
 void Lexer::ReadNextLine() {
-  std::string_view line = fileLines_.Next();
-  line_.assign(line.data(), line.size());
+  line_ = fileLines_.Next();
   ++lineNumber_;
   ++linesReadFromFile_;
   position_ = 0;
@@ -91,7 +163,9 @@ void Lexer::OpenNextFile() {
     std::string content;
     failure = context_.files.Read(name, content);
     if (!failure) {
+      // The text, then the padding that the scans read beyond a line's end.
       content.resize(UntilCtrlZ(content).size());
+      content.append(kSourcePadding, '\0');
       source = std::move(content);
     }
   }
@@ -104,7 +178,7 @@ void Lexer::OpenNextFile() {
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
-  fileLines_ = SourceLines(*source);
+  fileLines_ = SourceLines(std::string_view(*source).substr(0, source->size() - kSourcePadding));
   fileOpen_ = true;
   do {
     if (FileAtEnd()) context_.ReportError("Erreur de lecture / fichier vide");
@@ -116,7 +190,7 @@ void Lexer::OpenNextFile() {
 void Lexer::SkipBlanks() {
   // The line's characters through a local pointer, which writes to other members cannot
   // change, so that the loop keeps everything in registers.
-  const char* line = line_.c_str();
+  const char* line = line_.data();
   size_t position = position_;
   while (line[position] == ' ' || line[position] == kBackspace) ++position;
   if (line[position] == '/' && line[position + 1] == '/') position = line_.size();
@@ -152,109 +226,49 @@ void Lexer::ReadToken(bool skipping) {
     return;
   }
 
-  const char* line = line_.c_str();
+  const char* line = line_.data();
   const unsigned char c = static_cast<unsigned char>(line[position_]);
   const unsigned char next = static_cast<unsigned char>(line[position_ + 1]);
-  auto single = [&](TokenCode code) {
-    token_.code = code;
-    ++position_;
-  };
-  auto pair = [&](TokenCode code) {
-    token_.code = code;
-    position_ += 2;
-  };
-
-  if (IsLetter(c)) {
-    ReadIdentifier(fieldContext, skipping);
-  } else if (IsDigit(c) || (c == '-' && IsDigit(next))) {
-    token_.real = ReadNumber();
-    token_.code = TokenCode::TokReal;
-  } else {
-    switch (c) {
-      case ';':
-        single(TokenCode::TokSemicolon);
+  // One jump by the class of the first character; a token of one character has its code
+  // in the table.
+  const StartClass start = kStartClasses[c];
+  switch (start.kind) {
+    case StartKind::Single:
+      token_.code = start.code;
+      ++position_;
+      break;
+    case StartKind::Letter:
+      ReadIdentifier(fieldContext, skipping);
+      break;
+    case StartKind::Minus:
+      if (!IsDigit(next)) {
+        token_.code = TokenCode::TokMinus;
+        ++position_;
         break;
-      case '{':
-        single(TokenCode::TokLBrace);
-        break;
-      case '}':
-        single(TokenCode::TokRBrace);
-        break;
-      case ':':
-        single(TokenCode::TokColon);
-        break;
-      case '=':
-        if (next == '=')
-          pair(TokenCode::TokEq);
-        else
-          single(TokenCode::TokAssign);
-        break;
-      case '+':
-        single(TokenCode::TokPlus);
-        break;
-      case '-':
-        single(TokenCode::TokMinus);
-        break;
-      case '*':
-        single(TokenCode::TokStar);
-        break;
-      case '/':
-        single(TokenCode::TokSlash);
-        break;
-      case '&':
-        if (next == '&')
-          pair(TokenCode::TokAndAnd);
-        else
-          single(TokenCode::TokAmp);
-        break;
-      case '|':
-        if (next == '|')
-          pair(TokenCode::TokOrOr);
-        else
-          single(TokenCode::TokBar);
-        break;
-      case '!':
-        if (next == '=')
-          pair(TokenCode::TokNe);
-        else
-          single(TokenCode::TokNot);
-        break;
-      case '<':
-        if (next == '=')
-          pair(TokenCode::TokLe);
-        else
-          single(TokenCode::TokLt);
-        break;
-      case '>':
-        if (next == '=')
-          pair(TokenCode::TokGe);
-        else
-          single(TokenCode::TokGt);
-        break;
-      case '(':
-        single(TokenCode::TokLParen);
-        break;
-      case ')':
-        single(TokenCode::TokRParen);
-        break;
-      case '.':
-        single(TokenCode::TokDot);
-        break;
-      case '#':
-        single(TokenCode::TokSharp);
-        break;
-      case ',':
-        single(TokenCode::TokComma);
-        break;
-      case '[':
-        ReadVector();
-        break;
-      case '"':
-        ReadString();
-        break;
-      default:
-        context_.ReportError("Caractère inconnu");
-    }
+      }
+      [[fallthrough]];
+    case StartKind::Digit:
+      token_.real = ReadNumber();
+      token_.code = TokenCode::TokReal;
+      break;
+    case StartKind::OrPair:
+      // "=" "!" "<" ">": the pair with "=" after them; "&" "|": the doubled character.
+      if (next == start.pairWith) {
+        token_.code = start.pairCode;
+        position_ += 2;
+      } else {
+        token_.code = start.code;
+        ++position_;
+      }
+      break;
+    case StartKind::Vector:
+      ReadVector();
+      break;
+    case StartKind::String:
+      ReadString();
+      break;
+    case StartKind::Unknown:
+      context_.ReportError("Caractère inconnu");
   }
 
   if (fieldContext && token_.code != TokenCode::TokField)
@@ -263,30 +277,15 @@ void Lexer::ReadToken(bool skipping) {
 }
 
 void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
-  const char* line = line_.c_str();
-  const size_t start = position_;
-  size_t end = start;
-  uint32_t hash = kFoldedHashStart;
-  if (skipping) {
-    do ++end;
-    while (kNameCharacters[static_cast<unsigned char>(line[end])]);
-    position_ = end;
-    if (!context_.MayBeKeyword(line[start], end - start)) {
-      token_.code = TokenCode::TokNewName;
-      return;
-    }
-    token_.text.assign(line + start, end - start);
-    hash = FoldedHash(token_.text);
-  } else {
-    // The name's folded hash is built while it is read, so that each table look-up below
-    // is one probe of an index.
-    do {
-      hash = FoldedHashStep(hash, static_cast<unsigned char>(line[end]));
-      ++end;
-    } while (kNameCharacters[static_cast<unsigned char>(line[end])]);
-    position_ = end;
-    token_.text.assign(line + start, end - start);
+  const char* name = line_.data() + position_;
+  const size_t length = NameLength(name);
+  position_ += length;
+  if (skipping && !context_.MayBeKeyword(*name, length)) {
+    token_.code = TokenCode::TokNewName;
+    return;
   }
+  token_.text.assign(name, length);
+  const uint32_t hash = FoldedHashOfPadded(name, length);
 
   if (fieldContext) {
     if (Symbol* field = context_.fieldTable.Lookup(token_.text, hash)) {
@@ -318,16 +317,15 @@ float Lexer::ReadNumber() {
 }
 
 void Lexer::ReadString() {
-  ++position_;
-  token_.text.clear();
-  for (;;) {
-    if (AtEndOfLine()) context_.ReportError("Fin de ligne avant fin de chaîne");
-    char c = line_[position_];
-    if (c == '"') break;
-    token_.text.push_back(c == '|' ? '\n' : c);
-    ++position_;
+  const size_t start = position_ + 1;
+  const size_t quote = line_.find('"', start);
+  if (quote == std::string_view::npos) {
+    position_ = line_.size();  // the caret after the last character read
+    context_.ReportError("Fin de ligne avant fin de chaîne");
   }
-  ++position_;
+  token_.text.assign(line_.data() + start, quote - start);
+  std::replace(token_.text.begin(), token_.text.end(), '|', '\n');
+  position_ = quote + 1;
   token_.code = TokenCode::TokString;
 }
 

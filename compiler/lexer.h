@@ -22,7 +22,10 @@ class Lexer {
   void Reset();
   // If code is not TokNone and the current token differs, reports "Symbole inattendu";
   // otherwise reads the next token.
-  void Expect(TokenCode code);
+  void Expect(TokenCode code) {
+    if (code != TokenCode::TokNone && code != token_.code) ReportUnexpected();
+    ReadToken();
+  }
   // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
   // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
   // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
@@ -32,7 +35,7 @@ class Lexer {
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }
 
-  const std::string& LineBuffer() const { return line_; }
+  std::string LineBuffer() const { return std::string(line_); }
   size_t ReadPosition() const { return position_; }
   int64_t LineNumber() const { return lineNumber_; }
   // Lower-case name of the open (or last opened) file.
@@ -48,13 +51,14 @@ class Lexer {
   static std::vector<std::string> SplitLines(const std::string& content);
 
  private:
+  [[noreturn]] void ReportUnexpected();
   void ReadToken(bool skipping = false);
   // Moves to the next line, or the next file, that holds a token; false at the end of
   // the input.
   bool ReachNextToken();
   bool AtEndOfLine() const { return position_ >= line_.size(); }
   // The character at index i of the line, or 0 at its end (i is never beyond it).
-  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_[i]); }
+  unsigned char At(size_t i) const { return static_cast<unsigned char>(line_.data()[i]); }
   bool FileAtEnd() const { return fileLines_.AtEnd(); }
   void ReadNextLine();
   void OpenNextFile();
@@ -73,7 +77,9 @@ class Lexer {
   SourceLines fileLines_;  // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
-  std::string line_;
+  // The buffered line: a view into the kept source, whose character just after the line
+  // (a line break, or the zero after the text) ends every scan.
+  std::string_view line_{""};
   size_t position_ = 0;
   int64_t lineNumber_ = 0;
   int64_t linesReadFromFile_ = 0;

@@ -17,9 +17,13 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 }
 
 uint32_t FoldedHash(std::string_view name) {
-  uint32_t hash = kFoldedHashStart;
-  for (char c : name) hash = FoldedHashStep(hash, static_cast<unsigned char>(c));
-  return hash;
+  const size_t length = name.size();
+  uint64_t hash = length * folded_hash::kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8)
+    hash = folded_hash::Mix(hash, folded_hash::Group(name.data() + i, 8));
+  if (i < length) hash = folded_hash::Mix(hash, folded_hash::Group(name.data() + i, length - i));
+  return folded_hash::Finish(hash);
 }
 
 void SymbolTable::InsertOwned(std::unique_ptr<Symbol> symbol) {

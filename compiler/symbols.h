@@ -1,7 +1,9 @@
 // Symbol objects and the case-insensitive symbol tables that hold them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,15 +80,46 @@ std::string FoldName(std::string_view name);
 bool NamesEqual(std::string_view a, std::string_view b);
 
 // A hash of a name that ignores the case of A..Z, so that names equal without regard to
-// case hash alike. It is built one character at a time (the lexer does so while it reads a
-// name): start from kFoldedHashStart and apply FoldedHashStep to each character in order.
-// Clearing bit 5 folds a..z onto A..Z at the cost of one instruction; that it also merges
-// a few other characters only makes some hashes collide.
-inline constexpr uint32_t kFoldedHashStart = 2166136261u;
-inline constexpr uint32_t FoldedHashStep(uint32_t hash, unsigned char c) {
-  return (hash ^ (c & 0xDFu)) * 16777619u;
+// case hash alike. It takes the name eight characters at a time, each group read as a
+// word (its bytes in memory order) whose bit 5 is cleared in every byte: that folds a..z onto A..Z,
+// and that it also merges a few other characters only makes some hashes collide.
+namespace folded_hash {
+inline constexpr uint64_t kFold = ~0x2020202020202020ull;
+inline constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+inline constexpr uint64_t Mix(uint64_t hash, uint64_t group) {
+  return (hash ^ (group & kFold)) * kMultiplier;
 }
+inline constexpr uint32_t Finish(uint64_t hash) {
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+// The word of the `count` (at most 8) bytes at `bytes`, in memory order, zero after them.
+inline uint64_t Group(const char* bytes, size_t count) {
+  uint64_t group = 0;
+  std::memcpy(&group, bytes, count);
+  return group;
+}
+}  // namespace folded_hash
+
 uint32_t FoldedHash(std::string_view name);
+
+// The same hash of the `length` characters at `name`, for a name that at least eight
+// readable bytes follow (the lexer's padded sources): every group is read whole.
+inline uint32_t FoldedHashOfPadded(const char* name, size_t length) {
+  uint64_t hash = length * folded_hash::kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) hash = folded_hash::Mix(hash, folded_hash::Group(name + i, 8));
+  if (i < length) {
+    uint64_t group = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The whole word, and the bytes beyond the name cleared.
+      group = folded_hash::Group(name + i, 8) & (~0ull >> (64 - 8 * (length - i)));
+    } else {
+      group = folded_hash::Group(name + i, length - i);
+    }
+    hash = folded_hash::Mix(hash, group);
+  }
+  return folded_hash::Finish(hash);
+}
 
 // Symbols by name, compared without regard to the case of A..Z; the first symbol
 // inserted under a name wins. The table owns every symbol handed to it, stored or not,

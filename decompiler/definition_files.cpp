@@ -28,12 +28,12 @@ bool IsWrittenValue(float value) {
 
 // A function's own PFunc slot: its value is the number of a function of the same name.
 bool IsFunctionSlot(SolviContext& context, size_t slot) {
-  const auto* node = dynamic_cast<const DefNode*>(context.defIndex[slot]);
+  const auto* node = NodeAs<const DefNode>(context.defIndex[slot]);
   if (node == nullptr || !IsType(node->type, ValueType::PFunc)) return false;
   const auto number = static_cast<int32_t>(image::CellAt(context.globalValues, slot));
   if (number <= 0 || static_cast<size_t>(number) >= context.functionList.size()) return false;
-  return NameText(context, context.functionList[static_cast<size_t>(number)].nameOffset) ==
-         NameText(context, node->name);
+  return NameView(context, context.functionList[static_cast<size_t>(number)].nameOffset) ==
+         NameView(context, node->name);
 }
 
 // Globals that are written back as variables: those of a type with values (String, Real,
@@ -119,7 +119,7 @@ void WriteSystemFile(SolviContext& context) {
   for (size_t i = 1; i < systemEnd; ++i) {
     ExprNode* node = context.defIndex[i];
     if (!IsVariable(context, i)) continue;
-    auto* definition = dynamic_cast<DefNode*>(node);
+    auto* definition = NodeAs<DefNode>(node);
     if (definition != nullptr && definition->flags != kDeclaredMark) {
       definition->Declare(context);
       context.WriteLine(";");
@@ -133,9 +133,9 @@ void WriteSystemFile(SolviContext& context) {
   for (size_t i = image::kReservedSlotCount; i < systemEnd; ++i) {
     // Only the functions' own slots: a PFUNC system variable is declared in the Var section.
     if (!IsFunctionSlot(context, i)) continue;
-    context.WriteLine(
-        NameText(context, context.functionList[image::CellAt(context.globalValues, i)].nameOffset) +
-        ";");
+    context.Write(
+        NameView(context, context.functionList[image::CellAt(context.globalValues, i)].nameOffset));
+    context.WriteLine(";");
   }
 
   context.WriteLine();
@@ -155,9 +155,9 @@ void WriteGlobalsFile(SolviContext& context) {
     ExprNode* node = context.defIndex[i];
     if (!IsVariable(context, i)) continue;
     const bool isVector = IsType(node->type, ValueType::Vector);
-    auto* definition = dynamic_cast<DefNode*>(node);
+    auto* definition = NodeAs<DefNode>(node);
     if (definition != nullptr && definition->flags != kDeclaredMark &&
-        NameText(context, definition->name) != image::kImmediateName) {
+        NameView(context, definition->name) != image::kImmediateName) {
       // A vector is marked as a system variable on its components: the flag of _y.
       uint8_t systemFlag = definition->flags;
       if (isVector && i + 1 < slotCount && context.defIndex[i + 1] != nullptr)

@@ -78,8 +78,8 @@ class WorkingBody {
     std::vector<const ExprNode*> found;
     for (; at < end && entries_[at]->index < last; ++at) {
       const ExprNode* node = entries_[at];
-      if (removed_[at] || dynamic_cast<const OpenNode*>(node) != nullptr ||
-          dynamic_cast<const CloseNode*>(node) != nullptr)
+      if (removed_[at] || NodeAs<const OpenNode>(node) != nullptr ||
+          NodeAs<const CloseNode>(node) != nullptr)
         continue;
       found.push_back(node);
     }
@@ -116,8 +116,7 @@ class WorkingBody {
       if (at == entries_.size()) break;
       if (!removed_[at]) {
         const ExprNode* node = entries_[at];
-        bool closesAtTarget =
-            dynamic_cast<const CloseNode*>(node) != nullptr && node->index == target;
+        bool closesAtTarget = NodeAs<const CloseNode>(node) != nullptr && node->index == target;
         if (!closesAtTarget && node->index >= target) break;
       }
       ++at;
@@ -180,9 +179,9 @@ enum class Use { Typed, AnyType };
 
 // A call of a function named directly: its callee is a function's own slot.
 const DefNode* DirectCallee(const ExprNode* node) {
-  const auto* call = dynamic_cast<const CallNode*>(node);
+  const auto* call = NodeAs<const CallNode>(node);
   if (call == nullptr) return nullptr;
-  const auto* callee = dynamic_cast<const DefNode*>(call->callee);
+  const auto* callee = NodeAs<const DefNode>(call->callee);
   if (callee == nullptr || callee->flags != 0 || !callee->HasType(ValueType::PFunc)) return nullptr;
   return callee;
 }
@@ -190,7 +189,7 @@ const DefNode* DirectCallee(const ExprNode* node) {
 // A logical operator whose left operand is a Vector name or constant, printed as its first
 // component, is printed with the whole vector once its result is used as a Vector.
 void UseAsVector(ExprNode* node) {
-  auto* logical = dynamic_cast<BinaryNode*>(node);
+  auto* logical = NodeAs<BinaryNode>(node);
   if (logical == nullptr || logical->wholeVectorLeft == nullptr) return;
   logical->left = logical->wholeVectorLeft;
   logical->wholeVectorLeft = nullptr;
@@ -326,7 +325,7 @@ class FunctionDecompiler {
     // constant has no component names: its first component is the Real constant held in
     // the same slot, so the component keeps the constant's name and prints as its value.
     if (wanted == ValueType::Real && node->HasType(ValueType::Vector) && node->Precedence() == -1) {
-      if (const auto* vector = dynamic_cast<const DefNode*>(node)) {
+      if (const auto* vector = NodeAs<const DefNode>(node)) {
         DefNode* component = context_.Make<DefNode>(vector->index, Code(ValueType::Real));
         component->slot = vector->slot;
         const std::string name = NameText(context_, vector->name);
@@ -422,7 +421,7 @@ class FunctionDecompiler {
     const ExprNode* value = context_.defIndex[slot];
     if (value != nullptr && value->type != Code(ValueType::Void) && evidence_.firstReturn == 0)
       evidence_.firstReturn = value->type;
-    const auto* constant = dynamic_cast<const DefNode*>(value);
+    const auto* constant = NodeAs<const DefNode>(value);
     const bool wholeVector = constant != nullptr && constant->HasType(ValueType::Vector) &&
                              TextEquals(context_, constant->name, image::kImmediateName);
     return ReadSlot(slot, wholeVector ? ValueType::Vector : ValueType::Real, Use::AnyType);

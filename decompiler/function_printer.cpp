@@ -17,7 +17,7 @@ namespace {
 // The definition node that stands for a slot of the frame, if there is one.
 DefNode* FrameNode(SolviContext& context, int64_t slot) {
   if (slot < 0 || static_cast<uint64_t>(slot) >= context.defIndex.size()) return nullptr;
-  return dynamic_cast<DefNode*>(context.defIndex[static_cast<size_t>(slot)]);
+  return NodeAs<DefNode>(context.defIndex[static_cast<size_t>(slot)]);
 }
 
 // Whether the "var" section declares the slot when it reaches it.
@@ -46,18 +46,38 @@ DeclarableSlots::DeclarableSlots(SolviContext& context, int64_t from, int64_t to
     : context_(context) {
   const int64_t end = std::min<int64_t>(to, static_cast<int64_t>(context.defIndex.size()));
   for (int64_t slot = std::max<int64_t>(from, 0); slot < end; ++slot)
-    if (IsDeclarable(context, slot)) slots_.insert(slots_.end(), static_cast<uint32_t>(slot));
+    if (IsDeclarable(context, slot)) slots_.push_back(static_cast<uint32_t>(slot));
+  next_.resize(slots_.size());
+  for (size_t i = 0; i < next_.size(); ++i) next_[i] = static_cast<uint32_t>(i);
 }
 
 DeclarableSlots::DeclarableSlots(SolviContext& context)
     : DeclarableSlots(context, 0, static_cast<int64_t>(context.defIndex.size())) {}
 
+size_t DeclarableSlots::Remaining(size_t index) {
+  const size_t end = slots_.size();
+  size_t kept = index;
+  while (kept < end && next_[kept] != kept) kept = next_[kept];
+  while (index < end && next_[index] != index) {
+    const size_t following = next_[index];
+    next_[index] = static_cast<uint32_t>(kept);
+    index = following;
+  }
+  return kept;
+}
+
 int64_t DeclarableSlots::NextFrom(int64_t slot) {
-  auto at = slots_.lower_bound(static_cast<uint32_t>(std::max<int64_t>(slot, 0)));
+  const auto from = static_cast<uint64_t>(std::max<int64_t>(slot, 0));
+  size_t at = static_cast<size_t>(
+      std::lower_bound(slots_.begin(), slots_.end(), from,
+                       [](uint32_t entry, uint64_t value) { return entry < value; }) -
+      slots_.begin());
   // Slots declared since the set was made (as parameters, or by an earlier header) are
   // dropped on the way.
-  while (at != slots_.end() && !IsDeclarable(context_, *at)) at = slots_.erase(at);
-  return at == slots_.end() ? -1 : int64_t{*at};
+  for (at = Remaining(at); at < slots_.size() && !IsDeclarable(context_, slots_[at]);
+       at = Remaining(at + 1))
+    next_[at] = static_cast<uint32_t>(at + 1);
+  return at == slots_.size() ? -1 : int64_t{slots_[at]};
 }
 
 void PrintHeader(SolviContext& context, int functionNumber) {

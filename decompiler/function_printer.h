@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "image/records.h"
 
@@ -25,8 +25,14 @@ class DeclarableSlots {
   int64_t NextFrom(int64_t slot);
 
  private:
+  // The first entry at or after `index` that is not dropped (or the number of entries).
+  size_t Remaining(size_t index);
+
   SolviContext& context_;
-  std::set<uint32_t> slots_;
+  std::vector<uint32_t> slots_;  // ascending
+  // For each entry, itself while it is kept, else an entry nearer the next kept one; paths
+  // are shortened as they are followed, so dropped stretches are crossed once.
+  std::vector<uint32_t> next_;
 };
 
 // Writes the header line of function `functionNumber` of FunctionList ("Real function f(x :

@@ -30,7 +30,10 @@ void AddOperand(PrintParts& parts, const ExprNode* node, bool parenthesised = fa
 }
 
 void WriteIndent(SolviContext& context) {
-  context.Write(std::string(static_cast<size_t>(context.indent > 0 ? context.indent : 0), ' '));
+  static constexpr std::string_view kBlanks =
+      "                                                                ";
+  for (int left = context.indent; left > 0; left -= static_cast<int>(kBlanks.size()))
+    context.Write(kBlanks.substr(0, std::min(static_cast<size_t>(left), kBlanks.size())));
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ void ExprNode::Print(SolviContext& context) const {
 }
 
 int DefNode::Declare(SolviContext& context) {
-  context.Write(NameText(context, name));
+  context.Write(NameView(context, name));
   context.Write(" : ");
   context.Write(image::TypeName(type));
   flags = kDeclaredMark;
@@ -69,7 +72,7 @@ int DefNode::Declare(SolviContext& context) {
 }
 
 void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
-  const std::string text = NameText(context, name);
+  const std::string_view text = NameView(context, name);
   if (text == image::kImmediateName) {
     switch (static_cast<image::ValueType>(type)) {
       case image::ValueType::String:
@@ -118,7 +121,7 @@ void NotNode::Expand(SolviContext& context, PrintParts& parts) const {
   context.Write("!");
   // A negation of a negation keeps its parentheses: "!!" does not read back.
   AddOperand(parts, operand,
-             PrecedenceOf(operand) > 0 || dynamic_cast<const NotNode*>(operand) != nullptr);
+             PrecedenceOf(operand) > 0 || NodeAs<const NotNode>(operand) != nullptr);
 }
 
 void CallNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
@@ -149,7 +152,7 @@ void SharpNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
   context.Write("#");
   context.Write(FormatReal(context, number));
   context.Write(" ");
-  context.Write(NameText(context, context.functionList[static_cast<size_t>(function)].nameOffset));
+  context.Write(NameView(context, context.functionList[static_cast<size_t>(function)].nameOffset));
 }
 
 // The printing of the operands that follow changes neither the indentation nor the

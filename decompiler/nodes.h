@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "image/opcode_tables.h"
@@ -26,9 +27,13 @@ struct PrintPart {
 };
 using PrintParts = std::vector<PrintPart>;
 
+// The class of a node, which NodeAs tests without a run-time type search.
+enum class NodeKind : uint8_t { Def, Binary, Not, Call, Return, Sharp, Open, Close, Repeat };
+
 class ExprNode {
  public:
-  ExprNode(int32_t index, uint8_t type) : index(index), type(type), flags(kDeclaredMark) {}
+  ExprNode(NodeKind kind, int32_t index, uint8_t type)
+      : index(index), type(type), flags(kDeclaredMark), kind(kind) {}
   virtual ~ExprNode() = default;
 
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
@@ -47,6 +52,7 @@ class ExprNode {
   uint8_t type;   // a ValueType code (a malformed image may hold any byte)
   uint8_t flags;
   bool usedAsOperand = false;  // set when a statement takes the node as an operand
+  const NodeKind kind;         // after the small fields, where it takes no room of its own
 
  protected:
   // Writes the start of the node's text and appends, in order, the parts that follow it.
@@ -55,7 +61,8 @@ class ExprNode {
 
 class DefNode : public ExprNode {
  public:
-  DefNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Def;
+  DefNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
   int Declare(SolviContext& context) override;
   int Precedence() const override { return -1; }
 
@@ -68,7 +75,8 @@ class DefNode : public ExprNode {
 
 class BinaryNode : public ExprNode {
  public:
-  BinaryNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Binary;
+  BinaryNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
   int Precedence() const override;
 
   ExprNode* left = nullptr;
@@ -84,7 +92,8 @@ class BinaryNode : public ExprNode {
 
 class NotNode : public ExprNode {
  public:
-  NotNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Not;
+  NotNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   ExprNode* operand = nullptr;
 
@@ -94,7 +103,8 @@ class NotNode : public ExprNode {
 
 class CallNode : public ExprNode {
  public:
-  CallNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Call;
+  CallNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   int argumentCount = 0;
   ExprNode* callee = nullptr;
@@ -106,7 +116,8 @@ class CallNode : public ExprNode {
 
 class ReturnNode : public ExprNode {
  public:
-  ReturnNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Return;
+  ReturnNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   ExprNode* value = nullptr;  // none for exit
 
@@ -116,7 +127,8 @@ class ReturnNode : public ExprNode {
 
 class SharpNode : public ExprNode {
  public:
-  SharpNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Sharp;
+  SharpNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   float number = 0.0f;
   int32_t function = 0;  // position in FunctionList (checked when the node is made)
@@ -127,7 +139,8 @@ class SharpNode : public ExprNode {
 
 class OpenNode : public ExprNode {
  public:
-  OpenNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Open;
+  OpenNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   ExprNode* condition = nullptr;  // none: "do {"
   bool isWhile = false;
@@ -138,7 +151,8 @@ class OpenNode : public ExprNode {
 
 class CloseNode : public ExprNode {
  public:
-  CloseNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Close;
+  CloseNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   ExprNode* condition = nullptr;  // set: "} while (...);"
   bool isElse = false;
@@ -151,13 +165,21 @@ class CloseNode : public ExprNode {
 // loop's condition, printed before the while line and again at the end of the loop body.
 class RepeatNode : public ExprNode {
  public:
-  RepeatNode(int32_t index, uint8_t type) : ExprNode(index, type) {}
+  static constexpr NodeKind kKind = NodeKind::Repeat;
+  RepeatNode(int32_t index, uint8_t type) : ExprNode(kKind, index, type) {}
 
   const ExprNode* original = nullptr;
 
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
 };
+
+// The node as a node of class T (const or not), or null when it is of another class.
+template <typename T, typename Node>
+T* NodeAs(Node* node) {
+  return node != nullptr && node->kind == std::remove_const_t<T>::kKind ? static_cast<T*>(node)
+                                                                        : nullptr;
+}
 
 // Writes one statement of a body: the indentation, the node, and ";" with a line break
 // unless the node opened or closed a block.

@@ -1,10 +1,10 @@
 #include "decompiler/real_read_back.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 
 #include "image/real_literal.h"
@@ -61,6 +61,46 @@ ExactDecimal ExactValue(float value) {
   return exact;
 }
 
+// A set of search states (never all ones) in one open-addressing array, cleared without
+// releasing it.
+class StateSet {
+ public:
+  bool Contains(uint64_t state) const {
+    if (cells_.empty()) return false;
+    for (size_t i = Home(state);; i = (i + 1) & (cells_.size() - 1)) {
+      if (cells_[i] == state) return true;
+      if (cells_[i] == kEmpty) return false;
+    }
+  }
+  void Insert(uint64_t state) {
+    if ((size_ + 1) * 2 > cells_.size()) Grow();
+    size_t i = Home(state);
+    while (cells_[i] != kEmpty && cells_[i] != state) i = (i + 1) & (cells_.size() - 1);
+    if (cells_[i] == kEmpty) ++size_;
+    cells_[i] = state;
+  }
+  void Clear() {
+    std::fill(cells_.begin(), cells_.end(), kEmpty);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  size_t Home(uint64_t state) const {
+    return static_cast<size_t>((state * 0x9E3779B97F4A7C15ull) >> 32) & (cells_.size() - 1);
+  }
+  void Grow() {
+    std::vector<uint64_t> old = std::move(cells_);
+    cells_.assign(old.empty() ? 64 : 2 * old.size(), kEmpty);
+    size_ = 0;
+    for (uint64_t state : old)
+      if (state != kEmpty) Insert(state);
+  }
+
+  std::vector<uint64_t> cells_;  // a power of two in size, at most half full
+  size_t size_ = 0;
+};
+
 // The texts of one layout: `wholeCount` whole digits (leading zeros read as nothing), then
 // `decimalCount` decimals. The digits are searched one position after the other; the state
 // after a digit is the float read so far. From a state, zeros in all the positions left give
@@ -88,13 +128,13 @@ class LayoutSearch {
 
   // The least text at or above the float's exact value that reads back as the float.
   std::optional<Digits> LeastAtOrAbove() {
-    failed_.clear();
+    failed_.Clear();
     if (!Search(0, 0.0f, true, Bound::Above)) return std::nullopt;
     return text_;
   }
   // The greatest text at or below it.
   std::optional<Digits> GreatestAtOrBelow() {
-    failed_.clear();
+    failed_.Clear();
     if (!Search(0, 0.0f, true, Bound::Below)) return std::nullopt;
     return text_;
   }
@@ -128,9 +168,9 @@ class LayoutSearch {
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const uint64_t state = (uint64_t{static_cast<uint32_t>(position)} << 32) | bits;
-    if (failed_.count(state) != 0) return false;
+    if (failed_.Contains(state)) return false;
     if (SearchFrom(position, value, tight, bound)) return true;
-    failed_.insert(state);
+    failed_.Insert(state);
     return false;
   }
 
@@ -162,7 +202,7 @@ class LayoutSearch {
   Digits exact_;
   bool moreDecimals_ = false;
   Digits text_;
-  std::unordered_set<uint64_t> failed_;  // (position, value read) that gave no text
+  StateSet failed_;  // (position, value read) that gave no text
 };
 
 // a - b for two numbers of the same layout given as digits of equal length, a >= b.

@@ -117,17 +117,25 @@ std::string NameText(SolviContext& context, int32_t offset) {
   return std::string(TextAt(context, offset));
 }
 
+std::string_view NameView(SolviContext& context, int32_t offset) {
+  return TextAt(context, offset);
+}
+
 void WriteLiteral(SolviContext& context, int32_t offset) {
-  std::string text(TextAt(context, offset));
-  for (char& c : text) {
-    unsigned char code = static_cast<unsigned char>(c);
+  // Runs of characters written as they stand go out whole; a line feed is written as "|".
+  const std::string_view text = TextAt(context, offset);
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
     if (code == '\n') {
-      c = '|';
+      context.Write(text.substr(run, i - run));
+      context.Write("|");
+      run = i + 1;
     } else if (!IsRecognised(code)) {
       context.console.WriteLine(kBadCharacter);
     }
   }
-  context.Write(text);
+  context.Write(text.substr(run));
 }
 
 std::string FormatReal(float value) {

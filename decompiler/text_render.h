@@ -23,6 +23,8 @@ bool TextEquals(const SolviContext& context, int32_t offset, std::string_view te
 // runs to the end of the block (a damaged image) is reported on the console. An offset that
 // designates no text stops the run.
 std::string NameText(SolviContext& context, int32_t offset);
+// The same text as a view into the loaded string block, without a copy.
+std::string_view NameView(SolviContext& context, int32_t offset);
 // Writes the text at a string-block offset, whole, to the output file, line feeds as "|".
 // An offset that designates no text stops the run.
 void WriteLiteral(SolviContext& context, int32_t offset);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -452,6 +453,62 @@ TEST_F(LexerTest, TheSecondPassReadsTheTextOfTheFirst) {
   context.lexer.Expect(TokenCode::TokNone);
   EXPECT_EQ(context.lexer.Code(), TokenCode::TokEnd);
   EXPECT_EQ(context.lexer.LineNumber(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LexerTest, EveryFirstCharacterStartsItsToken) {
+  // Each byte at the start of a token, followed by a blank: the tokens of the rules, and
+  // "Caractère inconnu" for every character that starts none.
+  const std::map<unsigned char, std::string> known = {
+      {';', "Semi"}, {'{', "{"},   {'}', "}"}, {':', "Colon"}, {'=', "Assign"},
+      {'+', "+"},    {'-', "-"},   {'*', "*"}, {'/', "/"},     {'&', "&"},
+      {'|', "|"},    {'!', "!"},   {'<', "<"}, {'>', ">"},     {'(', "("},
+      {')', ")"},    {'.', "Dot"}, {'#', "#"}, {',', ","}};
+  for (int code = 1; code < 256; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    if (c == '\r' || c == '\n' || c == 26 || c == ' ' || c == 8 || c == '"' || c == '[') continue;
+    const std::string text = std::string(1, static_cast<char>(c)) + " ";
+    std::string expected;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      expected = "New(" + std::string(1, static_cast<char>(c)) + ") End";
+    else if (c >= '0' && c <= '9')
+      expected = "Real(" + std::to_string(c - '0') + ") End";
+    else if (known.count(c) != 0)
+      expected = known.at(c) + " End";
+    // The names the context declares, found in either case.
+    const char lower = static_cast<char>(c | 0x20);
+    if (std::string_view("abxo").find(lower) != std::string_view::npos && c >= 'A')
+      expected = std::string("Var(") + lower + ") End";
+    if (lower == 'f' && c >= 'A') expected = "Func(f) End";
+    if (expected.empty()) {
+      EXPECT_EQ(LexError(text).message, "Caractère inconnu") << code;
+    } else {
+      EXPECT_EQ(Lex(text), expected) << code;
+    }
+  }
+}
+
+TEST_F(LexerTest, NamesOfEveryLengthAroundSixteenCharacters) {
+  // A name is read whole, and ends at the first character that is not a letter, a digit or
+  // "_", wherever that stands (the scan takes sixteen characters at a time).
+  const std::pair<const char*, const char*> followers[] = {
+      {"", " End"},           {";", " Semi End"}, {"  ;", " Semi End"}, {"\r\nb", " Var(b) End"},
+      {"\nb", " Var(b) End"}, {"{", " { End"},    {"/", " / End"},      {"(", " ( End"}};
+  for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name.push_back("NaZ_9q"[i % 6]);
+    for (auto [after, tokens] : followers)
+      EXPECT_EQ(Lex(name + after), "New(" + name + ")" + tokens) << length << " " << after;
+    // A character that starts no token, right after the name: the caret stands on it.
+    for (const char* after : {"@", "`", "\x80", "\t"}) {
+      const CompileError error = LexError(name + after);
+      EXPECT_EQ(error.message, "Caractère inconnu") << length;
+      EXPECT_EQ(error.position, length) << length;
+    }
+  }
 }
 
 }  // namespace

@@ -72,12 +72,26 @@ TEST(SymbolTable, ClearForgetsEverySymbol) {
 TEST(SymbolTable, LookUpWithAKnownHash) {
   SymbolTable table;
   VariableSymbol* symbol = Add(table, "Door_2");
-  // The hash built one character at a time is the hash of the whole name, whatever its case.
-  uint32_t hash = treva::kFoldedHashStart;
-  for (char c : std::string("dOOR_2"))
-    hash = treva::FoldedHashStep(hash, static_cast<unsigned char>(c));
+  // The hash read in whole groups of eight from a padded text, as the lexer reads it, is the
+  // hash of the name alone, whatever its case and whatever follows it.
+  const std::string padded = std::string("dOOR_2") + "xyzXYZ__abcdefgh";
+  const uint32_t hash = treva::FoldedHashOfPadded(padded.data(), 6);
   EXPECT_EQ(hash, treva::FoldedHash("DOOR_2"));
   EXPECT_EQ(table.Lookup("dOOR_2", hash), symbol);
+}
+
+TEST(SymbolTable, FoldedHashOfEveryLengthAroundAGroup) {
+  // Names of 1 to 24 characters: a whole group of eight, a group and a part, parts alone.
+  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWX";
+  const std::string lower = "abcdefghijklmnopqrstuvwx";
+  for (size_t length = 1; length <= upper.size(); ++length) {
+    const std::string padded = lower.substr(0, length) + "12345678";
+    EXPECT_EQ(treva::FoldedHashOfPadded(padded.data(), length),
+              treva::FoldedHash(upper.substr(0, length)))
+        << length;
+  }
+  // The length takes part in the hash: a name and the same name with one more character differ.
+  EXPECT_NE(treva::FoldedHash("ABCDEFGH"), treva::FoldedHash("ABCDEFGH_"));
 }
 
 TEST(SymbolNames, NamesEqualFoldsOnlyLetters) {

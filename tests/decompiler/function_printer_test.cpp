@@ -165,5 +165,34 @@ TEST_F(PrinterTest, ManyHugeFramesStayFast) {
   EXPECT_EQ(all, expected);
 }
 
+// The next declarable slot, asked from any place and in any order, while slots are
+// declared between the questions: declared slots are passed over, a stretch of them once.
+TEST_F(PrinterTest, NextDeclarableSlotInAnyOrder) {
+  const int g = Function("g");
+  const uint16_t a = Var("a");
+  Var("b");
+  Var("c");
+  Var("d");
+  Frame(g, a, 4);
+  End();
+  ASSERT_EQ(Decompile(), -1) << Console();
+  DeclarableSlots declarable(context, a, a + 4);
+  auto declare = [&](int slot) {
+    NodeAs<DefNode>(context.defIndex.at(slot))->flags = kDeclaredMark;
+  };
+  EXPECT_EQ(declarable.NextFrom(a + 2), a + 2);
+  declare(a + 1);
+  declare(a + 2);
+  EXPECT_EQ(declarable.NextFrom(a + 1), a + 3);  // b and c passed over
+  EXPECT_EQ(declarable.NextFrom(a), a);
+  declare(a);
+  EXPECT_EQ(declarable.NextFrom(a), a + 3);  // a, then the stretch of b and c
+  EXPECT_EQ(declarable.NextFrom(a + 3), a + 3);
+  declare(a + 3);
+  EXPECT_EQ(declarable.NextFrom(a), -1);
+  EXPECT_EQ(declarable.NextFrom(-5), -1);
+  EXPECT_EQ(declarable.NextFrom(a + 100), -1);
+}
+
 }  // namespace
 }  // namespace solvi::testing_fixture

@@ -422,5 +422,25 @@ TEST_F(NodesTest, DeepNestingHasNoLimit) {
   EXPECT_NE(context_.outFile.find("\r\n" + std::string(402, ' ') + "x;\r\n"), std::string::npos);
 }
 
+TEST(NodeAs, FindsTheClassOfANodeAndNothingElse) {
+  DefNode def(-1, Code(ValueType::Real));
+  BinaryNode binary(0, Code(ValueType::Real));
+  NotNode negation(1, Code(ValueType::Real));
+  OpenNode open(2, 0);
+  CloseNode close(3, 0);
+  ExprNode* nodes[] = {&def, &binary, &negation, &open, &close};
+  for (ExprNode* node : nodes) {
+    EXPECT_EQ(NodeAs<DefNode>(node) != nullptr, node == &def);
+    EXPECT_EQ(NodeAs<const BinaryNode>(node) != nullptr, node == &binary);
+    EXPECT_EQ(NodeAs<NotNode>(node) != nullptr, node == &negation);
+    EXPECT_EQ(NodeAs<const OpenNode>(node) != nullptr, node == &open);
+    EXPECT_EQ(NodeAs<CloseNode>(node) != nullptr, node == &close);
+  }
+  EXPECT_EQ(NodeAs<DefNode>(&def), &def);
+  const ExprNode* constant = &binary;
+  EXPECT_EQ(NodeAs<const BinaryNode>(constant), &binary);
+  EXPECT_EQ(NodeAs<const DefNode>(static_cast<const ExprNode*>(nullptr)), nullptr);
+}
+
 }  // namespace
 }  // namespace solvi
