@@ -27,7 +27,7 @@ uint16_t WrittenSlot(const image::StatementRecord& s) {
 void FindBooleanLiterals(SolviContext& context) {
   context.booleanLiteralSlots.clear();
   for (size_t slot = 0; slot < context.defIndex.size(); ++slot) {
-    const auto* node = dynamic_cast<const DefNode*>(context.defIndex[slot]);
+    const auto* node = NodeAs<const DefNode>(context.defIndex[slot]);
     if (node == nullptr || !node->HasType(image::ValueType::Real)) continue;
     const uint32_t value = context.globalValues[slot];
     if ((value == kZeroBits && TextEquals(context, node->name, "FALSE")) ||

@@ -295,7 +295,7 @@ class FunctionDecompiler {
     // A computed value stands in one expression only: the compiler gives every
     // temporary its own slot and reads it once. A second read, which only a damaged
     // image holds, would share the node and double the printed text at every step.
-    if (node->Precedence() != -1) {
+    if (!node->IsDefinition()) {
       if (node->usedAsOperand) FailAtStatement("valeur calculée lue deux fois");
       node->usedAsOperand = true;
     }
@@ -324,7 +324,7 @@ class FunctionDecompiler {
     // A Vector name read as a Real stands for its first component. An anonymous vector
     // constant has no component names: its first component is the Real constant held in
     // the same slot, so the component keeps the constant's name and prints as its value.
-    if (wanted == ValueType::Real && node->HasType(ValueType::Vector) && node->Precedence() == -1) {
+    if (wanted == ValueType::Real && node->HasType(ValueType::Vector) && node->IsDefinition()) {
       if (const auto* vector = NodeAs<const DefNode>(node)) {
         DefNode* component = context_.Make<DefNode>(vector->index, Code(ValueType::Real));
         component->slot = vector->slot;
@@ -404,7 +404,7 @@ class FunctionDecompiler {
       node->op = image::OperatorIndex(op);
       CheckSlot(s.a);
       ExprNode* left = context_.defIndex[s.a];
-      if (left != nullptr && left->HasType(ValueType::Vector) && left->Precedence() == -1)
+      if (left != nullptr && left->HasType(ValueType::Vector) && left->IsDefinition())
         node->wholeVectorLeft = left;
       node->left = ReadSlot(s.a, ValueType::Real, Use::AnyType);
       node->right = ReadSlot(s.b, ValueType::Real, Use::AnyType);
@@ -445,7 +445,7 @@ class FunctionDecompiler {
     assignment->left = ReadSlot(s.b, type);
     assignment->right = ReadSlot(s.a, type);
     body_.Append(assignment);
-    if (assignment->right->Precedence() >= 0) SetSlot(s.a, assignment);
+    if (!assignment->right->IsDefinition()) SetSlot(s.a, assignment);
   }
 
   void Call(const image::StatementRecord& s, int argumentCount) {
@@ -455,7 +455,7 @@ class FunctionDecompiler {
     call->argumentCount = argumentCount;
     const ExprNode* function = context_.defIndex[s.a];
     const int32_t number = static_cast<int32_t>(context_.globalValues[s.a]);
-    if (function != nullptr && function->Precedence() == -1 &&
+    if (function != nullptr && function->IsDefinition() &&
         function->HasType(ValueType::PFunc) && number > 0) {
       const image::FunctionRecord& callee = FunctionNumbered(number);
       call->type = static_cast<uint8_t>(callee.resultType & 0xFF);

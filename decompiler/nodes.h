@@ -54,6 +54,9 @@ class ExprNode {
   bool usedAsOperand = false;  // set when a statement takes the node as an operand
   const NodeKind kind;         // after the small fields, where it takes no room of its own
 
+  // A definition: a named variable, constant or function, which prints as its name.
+  bool IsDefinition() const { return kind == NodeKind::Def; }
+
  protected:
   // Writes the start of the node's text and appends, in order, the parts that follow it.
   virtual void Expand(SolviContext& context, PrintParts& parts) const = 0;

@@ -50,7 +50,7 @@ std::optional<size_t> InspectedImage::FunctionNumbered(uint32_t value) const {
 
 const solvi::DefNode* InspectedImage::Definition(size_t slot) const {
   if (slot >= context_.defIndex.size()) return nullptr;
-  return dynamic_cast<const solvi::DefNode*>(context_.defIndex[slot]);
+  return solvi::NodeAs<const solvi::DefNode>(context_.defIndex[slot]);
 }
 
 std::optional<int32_t> InspectedImage::MarkerAt(size_t slot) const {
