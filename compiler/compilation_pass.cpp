@@ -71,9 +71,8 @@ class CompilationPassRunner {
   int32_t RoundedNumber() {
     if (lexer_.Code() != TokenCode::TokReal) return 0;  // the caller's Expect reports it
     const double value = lexer_.Current().real;
-    double rounded = std::floor(value);
-    const double fraction = value - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) rounded += 1.0;
+    // The default rounding mode rounds to the nearest integer, ties to even.
+    const double rounded = std::nearbyint(value);
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
       context_.ReportError("Valeur hors limites");
     return static_cast<int32_t>(rounded);

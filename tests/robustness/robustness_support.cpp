@@ -59,16 +59,6 @@ testing_support::GeneratedProgram Generate(uint32_t seed, int lines, bool roundT
   return testing_support::GenerateProgram(options);
 }
 
-std::string CompileToImage(const testing_support::GeneratedProgram& sources) {
-  platform::MemoryFileSystem files;
-  for (const auto& [name, text] : sources) files.AddFile(name, text);
-  testing_support::RunResult result = testing_support::RunTrevaIn(files);
-  EXPECT_EQ(result.exitCode, 0) << Printable(result.output, 2000);
-  auto image = files.ReadFile(std::string(kImageName));
-  EXPECT_TRUE(image.has_value());
-  return image.value_or(std::string());
-}
-
 testing::AssertionResult DecompilesSafely(const std::string& image, const std::string& what) {
   platform::MemoryFileSystem files;
   files.AddFile(std::string(kImageName), image);

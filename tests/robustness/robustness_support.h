@@ -10,14 +10,14 @@
 
 #include "platform/file_system.h"
 #include "tests/support/program_generator.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/random.h"
 
 namespace robustness {
 
 using testing_support::Random;
 
-// The image that the compiler makes of a program; fails the test when it does not compile.
-std::string CompileToImage(const testing_support::GeneratedProgram& sources);
+using testing_support::CompileToImage;
 
 // A generated program of about `lines` lines.
 testing_support::GeneratedProgram Generate(uint32_t seed, int lines, bool roundTrip = true);

@@ -107,7 +107,7 @@ TEST(CommandLine, ErrorsAndExitCodes) {
   };
   for (const Case& c : cases) {
     platform::MemoryFileSystem files;
-    files.AddFile("good.dat", Compile({{"a.qc", kSample}}));
+    files.AddFile("good.dat", CompileToImage({{"a.qc", kSample}}));
     files.AddFile("short.dat", std::string(59, '\0'));
     files.AddFile("bounds.dat", outOfBounds.Build());
     const testing_support::RunResult result = testing_support::RunLentiIn(files, c.args);

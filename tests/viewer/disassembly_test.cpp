@@ -18,7 +18,7 @@ using image::ValueType;
 using testing_support::ImageBuilder;
 
 TEST(Disassembly, EveryFunctionOfTheSample) {
-  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--code"});
+  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--code"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.output, Lines({
@@ -45,7 +45,7 @@ TEST(Disassembly, EveryFunctionOfTheSample) {
 }
 
 TEST(Disassembly, OneFunctionByName) {
-  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--code", "g"});
+  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--code", "g"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, Lines({
                                "fonction 1 : g (a.qc)",

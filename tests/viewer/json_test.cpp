@@ -35,7 +35,7 @@ TEST(Json, StringsAreAlwaysValid) {
 
 TEST(Json, ListingsOfTheSample) {
   const testing_support::RunResult result =
-      Inspect(Compile({{"a.qc", kSample}}), {"--json", "--code", "g", "--fields", "--functions"});
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--json", "--code", "g", "--fields", "--functions"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(
@@ -82,7 +82,7 @@ TEST(Json, ListingsOfTheSample) {
 }
 
 TEST(Json, GlobalsAndSummaryOfTheSample) {
-  const std::string image = Compile({{"a.qc", kSample}});
+  const std::string image = CompileToImage({{"a.qc", kSample}});
   const testing_support::RunResult globals = Inspect(image, {"--json", "--globals"});
   EXPECT_EQ(globals.exitCode, 0);
   for (const char* line : {
@@ -113,7 +113,7 @@ TEST(Json, GlobalsAndSummaryOfTheSample) {
 
 TEST(Json, NotForComparisons) {
   const testing_support::RunResult result =
-      Inspect(Compile({{"a.qc", kSample}}), {"--json", "--compare", "progs.dat"});
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--json", "--compare", "progs.dat"});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.errors,
             "lenti : --json ne s'applique pas à --compare\nEssayez « lenti --help ».\n");

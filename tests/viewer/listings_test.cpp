@@ -30,7 +30,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 TEST(Listings, GlobalsOfTheSample) {
-  const testing_support::RunResult result = Inspect(Compile({{"a.qc", kSample}}), {"--globals"});
+  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--globals"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             Lines({
@@ -64,7 +64,7 @@ TEST(Listings, GlobalsOfTheSample) {
 
 TEST(Listings, FieldsAndFunctionsOfTheSample) {
   const testing_support::RunResult result =
-      Inspect(Compile({{"a.qc", kSample}}), {"--functions", "--fields"});
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--functions", "--fields"});
   EXPECT_EQ(result.exitCode, 0);
   // Listings come in a fixed order, a blank line between two.
   EXPECT_EQ(result.output, Lines({
@@ -80,7 +80,7 @@ TEST(Listings, FieldsAndFunctionsOfTheSample) {
 }
 
 TEST(Listings, SummaryOfTheSample) {
-  const std::string bytes = Compile({{"a.qc", kSample}});
+  const std::string bytes = CompileToImage({{"a.qc", kSample}});
   const image::ImageHeader header =
       image::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
   const testing_support::RunResult result = Inspect(bytes, {});

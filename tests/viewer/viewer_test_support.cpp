@@ -7,14 +7,6 @@
 
 namespace inspector_test {
 
-std::string Compile(const Sources& sources) {
-  platform::MemoryFileSystem files;
-  for (const auto& [name, text] : sources) files.AddFile(name, text);
-  testing_support::RunResult result = testing_support::RunTrevaIn(files);
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  return files.ReadFile("progs.dat").value_or(std::string());
-}
-
 testing_support::RunResult Inspect(const std::string& image, std::vector<std::string> args) {
   platform::MemoryFileSystem files;
   files.AddFile("progs.dat", image);

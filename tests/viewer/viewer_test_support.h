@@ -45,8 +45,7 @@ inline const std::string kSample = std::string(testing_support::kSmallSystemSect
 // The sample with every occurrence of `from` replaced by `to` (which must occur).
 std::string SampleWith(const std::string& from, const std::string& to);
 
-// The image that the compiler makes of the sources; fails the test when they do not compile.
-std::string Compile(const Sources& sources);
+using testing_support::CompileToImage;
 
 // Runs the inspector with the arguments followed by "progs.dat", which holds the image.
 testing_support::RunResult Inspect(const std::string& image, std::vector<std::string> args);
