@@ -25,8 +25,9 @@ constexpr bool IsDigit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
 
-// The characters that continue a name (letters, digits and "_"), by code.
-constexpr std::array<bool, 256> kNameCharacters = [] {
+// The characters that continue a name (letters, digits and "_"), by code (the scan where
+// SSE2 is not available).
+[[maybe_unused]] constexpr std::array<bool, 256> kNameCharacters = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c)
     table[static_cast<size_t>(c)] = IsLetter(static_cast<unsigned char>(c)) ||
