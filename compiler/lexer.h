@@ -29,7 +29,7 @@ class Lexer {
   // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
   // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
   // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
-  // and the token text is then not set.
+  // and the token text is then not set; a literal comes with its code but not its value.
   void Skip();
 
   const Token& Current() const { return token_; }
@@ -63,10 +63,21 @@ class Lexer {
   void ReadNextLine();
   void OpenNextFile();
   void SkipBlanks();
+  // An optional "-" and the digit that must follow it; true for a "-".
+  bool ReadSign();
   float ReadNumber();
   void ReadIdentifier(bool fieldContext, bool skipping);
   void ReadString();
+  // The position of the quote that closes the string literal at the read position.
+  size_t ClosingQuote();
   void ReadVector();
+  // The "]" after a vector's components.
+  void CloseVector();
+  // What Skip does with a literal: it passes it over as far as reading it would, with the
+  // same errors, but does not compute its value (nor a string's text).
+  [[gnu::noinline]] void PassNumber();
+  [[gnu::noinline]] void PassString();
+  [[gnu::noinline]] void PassVector();
 
   CompilerContext& context_;
   Token token_;
