@@ -293,7 +293,7 @@ void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
     token_.code = TokenCode::TokNewName;
     return;
   }
-  token_.text.assign(name, length);
+  token_.text = std::string_view(name, length);
   const uint32_t hash = FoldedHashOfPadded(name, length);
 
   if (fieldContext) {
@@ -339,8 +339,9 @@ size_t Lexer::ClosingQuote() {
 void Lexer::ReadString() {
   const size_t start = position_ + 1;
   const size_t quote = ClosingQuote();
-  token_.text.assign(line_.data() + start, quote - start);
-  std::replace(token_.text.begin(), token_.text.end(), '|', '\n');
+  stringText_.assign(line_.data() + start, quote - start);
+  std::replace(stringText_.begin(), stringText_.end(), '|', '\n');
+  token_.text = stringText_;
   position_ = quote + 1;
   token_.code = TokenCode::TokString;
 }

@@ -85,7 +85,8 @@ class Lexer {
   // Each source's content up to any Ctrl-Z, read when the first pass opens it and kept
   // for the second pass; an entry stays empty until then.
   std::vector<std::optional<std::string>> sources_;
-  SourceLines fileLines_;  // the lines of the open file after the buffered one
+  std::string stringText_;  // the contents of the last string literal read, "|" replaced
+  SourceLines fileLines_;   // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
   // The buffered line: a view into the kept source, whose character just after the line
