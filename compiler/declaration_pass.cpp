@@ -315,7 +315,7 @@ void DeclarationPass(CompilerContext& context) {
         DeclareFunction(context);
         break;
       default:
-        lexer.Skip();
+        lexer.SkipToDeclaration();
     }
   }
 

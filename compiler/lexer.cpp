@@ -140,6 +140,12 @@ void Lexer::Skip() {
   ReadToken(/*skipping=*/true);
 }
 
+void Lexer::SkipToDeclaration() {
+  do ReadToken(/*skipping=*/true);
+  while (token_.code != TokenCode::TokVar && token_.code != TokenCode::TokObjdata &&
+         token_.code != TokenCode::TokType && token_.code != TokenCode::TokEnd);
+}
+
 std::string Lexer::CurrentSourceName() const {
   return nextFileIndex_ == 0 ? std::string() : context_.sourceList[nextFileIndex_ - 1];
 }

@@ -31,6 +31,9 @@ class Lexer {
   // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
   // and the token text is then not set; a literal comes with its code but not its value.
   void Skip();
+  // Skips as Skip does until a VAR, OBJDATA or type keyword, or the end of the input, is
+  // current; at least the current token is passed over.
+  void SkipToDeclaration();
 
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }

@@ -427,6 +427,21 @@ TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
             "VAR OBJDATA Type(2) FUNC Var(x) Func(f) Var(Vaxx) New New { } Semi Str(s) Real(2) ");
 }
 
+TEST_F(LexerTest, SkipToDeclarationStopsAtAGroupAFunctionOrTheEnd) {
+  // Each stop, and the place after it: VAR, OBJDATA and a type keyword stop it, other
+  // keywords and names shaped like them do not; the current token is always passed over.
+  CompilerContext& context = MakeContext(
+      {{"a.qc", "Var  1 \"Var\" [1 2 3] Vars IF ObjData x REAL\n{ } Function ; vector"}});
+  context.lexer.Reset();
+  std::string stops;
+  while (context.lexer.Code() != TokenCode::TokEnd) {
+    context.lexer.SkipToDeclaration();
+    stops += CodeName(context.lexer.Code()) + "@" + std::to_string(context.lexer.LineNumber()) +
+             ":" + std::to_string(context.lexer.ReadPosition()) + " ";
+  }
+  EXPECT_EQ(stops, "OBJDATA@1:37 Type@1:43 Type@2:21 End@0:21 ");
+}
+
 TEST_F(LexerTest, SkipEndsLiteralsAndReportsTheirErrorsAsReadingDoes) {
   // Passing a literal over leaves the lexer where reading it does (the same token codes at
   // the same lines and positions), and stops with the same error at the same place.
