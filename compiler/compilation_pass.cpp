@@ -187,7 +187,7 @@ class CompilationPassRunner {
     if (lexer_.Code() != TokenCode::TokRParen) {
       for (;;) {
         if (!IsNameToken(lexer_.Code())) context_.ReportError("Nom de paramètre attendu");
-        std::string name = lexer_.Current().text;
+        std::string name(lexer_.Current().text);
         lexer_.Expect(TokenCode::TokNone);
         if (mode == Mode::External) {
           if (!NamesEqual(name, image::kOneSlotParameterName) &&

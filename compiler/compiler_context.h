@@ -15,6 +15,7 @@
 #include "compiler/lexer.h"
 #include "compiler/source_warnings.h"
 #include "compiler/symbols.h"
+#include "image/ascii_case.h"
 #include "image/opcode.h"
 #include "image/program_image.h"
 #include "image/records.h"
@@ -63,7 +64,7 @@ class CompilerContext {
   std::array<uint32_t, 26> keywordLengthsByInitial{};
   // Whether a name of this initial letter and length may be a keyword or type keyword.
   bool MayBeKeyword(char initial, size_t length) const {
-    const unsigned char letter = FoldChar(static_cast<unsigned char>(initial));
+    const unsigned char letter = image::UpperCaseAscii(static_cast<unsigned char>(initial));
     return letter >= 'A' && letter <= 'Z' && length < 32 &&
            ((keywordLengthsByInitial[letter - 'A'] >> length) & 1u) != 0;
   }

@@ -53,7 +53,7 @@ void EmitMarker(CompilerContext& context, std::string_view name) {
 void DeclareSystemFunctions(CompilerContext& context) {
   Lexer& lexer = context.lexer;
   while (lexer.Code() == TokenCode::TokNewName) {
-    const std::string& name = lexer.Current().text;
+    const std::string_view name = lexer.Current().text;
     FunctionSymbol* function =
         context.globalTable.Insert(std::make_unique<FunctionSymbol>(name, ValueType::Void));
     function->record = image::FunctionRecord{};
@@ -92,7 +92,7 @@ void DeclareParameters(CompilerContext& context, FunctionSymbol& function) {
     if (!IsNameToken(lexer.Code())) context.ReportError("Nom de paramètre attendu");
     ++record.paramCount;
     if (record.paramCount > image::kMaxParameters) context.ReportError("Trop de paramètres");
-    std::string name = lexer.Current().text;
+    std::string name(lexer.Current().text);
     lexer.Expect(TokenCode::TokNone);
     uint16_t size = 0;
     if (lexer.Code() == TokenCode::TokColon) {
@@ -221,7 +221,7 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
   do {
     if (!IsAllowedDeclarationName(context, table, kind))
       context.ReportError("Nom de variable déjà utilisé");
-    std::string name = lexer.Current().text;
+    std::string name(lexer.Current().text);
     lexer.Expect(TokenCode::TokNone);
     lexer.Expect(TokenCode::TokColon);
 
@@ -315,7 +315,7 @@ void DeclarationPass(CompilerContext& context) {
         DeclareFunction(context);
         break;
       default:
-        lexer.Skip();
+        lexer.SkipToDeclaration();
     }
   }
 

@@ -141,6 +141,12 @@ void Lexer::Skip() {
   ReadToken(/*skipping=*/true);
 }
 
+void Lexer::SkipToDeclaration() {
+  do ReadToken(/*skipping=*/true);
+  while (token_.code != TokenCode::TokVar && token_.code != TokenCode::TokObjdata &&
+         token_.code != TokenCode::TokType && token_.code != TokenCode::TokEnd);
+}
+
 std::string Lexer::CurrentSourceName() const {
   return nextFileIndex_ == 0 ? std::string() : context_.sourceList[nextFileIndex_ - 1];
 }
@@ -249,7 +255,10 @@ void Lexer::ReadToken(bool skipping) {
       }
       [[fallthrough]];
     case StartKind::Digit:
-      token_.real = ReadNumber();
+      if (skipping)
+        PassNumber();
+      else
+        token_.real = ReadNumber();
       token_.code = TokenCode::TokReal;
       break;
     case StartKind::OrPair:
@@ -263,10 +272,16 @@ void Lexer::ReadToken(bool skipping) {
       }
       break;
     case StartKind::Vector:
-      ReadVector();
+      if (skipping)
+        PassVector();
+      else
+        ReadVector();
       break;
     case StartKind::String:
-      ReadString();
+      if (skipping)
+        PassString();
+      else
+        ReadString();
       break;
     case StartKind::Unknown:
       context_.ReportError("Caractère inconnu");
@@ -285,7 +300,7 @@ void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
     token_.code = TokenCode::TokNewName;
     return;
   }
-  token_.text.assign(name, length);
+  token_.text = std::string_view(name, length);
   const uint32_t hash = FoldedHashOfPadded(name, length);
 
   if (fieldContext) {
@@ -306,26 +321,34 @@ void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
   }
 }
 
-float Lexer::ReadNumber() {
-  bool negative = false;
-  if (At(position_) == '-') {
-    negative = true;
-    ++position_;
-  }
+bool Lexer::ReadSign() {
+  const bool negative = At(position_) == '-';
+  if (negative) ++position_;
   if (!IsDigit(At(position_))) context_.ReportError("Valeur réelle attendue");
+  return negative;
+}
+
+float Lexer::ReadNumber() {
+  const bool negative = ReadSign();
   const float value = image::ReadUnsignedReal(line_, position_);
   return negative ? -value : value;
 }
 
-void Lexer::ReadString() {
-  const size_t start = position_ + 1;
-  const size_t quote = line_.find('"', start);
+size_t Lexer::ClosingQuote() {
+  const size_t quote = line_.find('"', position_ + 1);
   if (quote == std::string_view::npos) {
     position_ = line_.size();  // the caret after the last character read
     context_.ReportError("Fin de ligne avant fin de chaîne");
   }
-  token_.text.assign(line_.data() + start, quote - start);
-  std::replace(token_.text.begin(), token_.text.end(), '|', '\n');
+  return quote;
+}
+
+void Lexer::ReadString() {
+  const size_t start = position_ + 1;
+  const size_t quote = ClosingQuote();
+  stringText_.assign(line_.data() + start, quote - start);
+  std::replace(stringText_.begin(), stringText_.end(), '|', '\n');
+  token_.text = stringText_;
   position_ = quote + 1;
   token_.code = TokenCode::TokString;
 }
@@ -337,9 +360,33 @@ void Lexer::ReadVector() {
     component = ReadNumber();
     SkipBlanks();
   }
+  CloseVector();
+}
+
+void Lexer::CloseVector() {
   if (At(position_) != ']') context_.ReportError("\"]\" attendu");
   ++position_;
   token_.code = TokenCode::TokVector;
+}
+
+void Lexer::PassNumber() {
+  ReadSign();
+  position_ = image::UnsignedRealEnd(line_, position_);
+}
+
+void Lexer::PassString() {
+  position_ = ClosingQuote() + 1;
+  token_.code = TokenCode::TokString;
+}
+
+void Lexer::PassVector() {
+  ++position_;
+  SkipBlanks();
+  for (int component = 0; component < 3; ++component) {
+    PassNumber();
+    SkipBlanks();
+  }
+  CloseVector();
 }
 
 }  // namespace treva

@@ -29,8 +29,11 @@ class Lexer {
   // Reads the next token as Expect(TokNone) does, for a caller that passes tokens over and
   // looks among them only for keywords, type keywords, punctuation and TokEnd: a name that
   // cannot be a keyword by its initial and length comes as TokNewName without a look-up,
-  // and the token text is then not set.
+  // and the token text is then not set; a literal comes with its code but not its value.
   void Skip();
+  // Skips as Skip does until a VAR, OBJDATA or type keyword, or the end of the input, is
+  // current; at least the current token is passed over.
+  void SkipToDeclaration();
 
   const Token& Current() const { return token_; }
   TokenCode Code() const { return token_.code; }
@@ -63,10 +66,21 @@ class Lexer {
   void ReadNextLine();
   void OpenNextFile();
   void SkipBlanks();
+  // An optional "-" and the digit that must follow it; true for a "-".
+  bool ReadSign();
   float ReadNumber();
   void ReadIdentifier(bool fieldContext, bool skipping);
   void ReadString();
+  // The position of the quote that closes the string literal at the read position.
+  size_t ClosingQuote();
   void ReadVector();
+  // The "]" after a vector's components.
+  void CloseVector();
+  // What Skip does with a literal: it passes it over as far as reading it would, with the
+  // same errors, but does not compute its value (nor a string's text).
+  [[gnu::noinline]] void PassNumber();
+  [[gnu::noinline]] void PassString();
+  [[gnu::noinline]] void PassVector();
 
   CompilerContext& context_;
   Token token_;
@@ -74,7 +88,8 @@ class Lexer {
   // Each source's content up to any Ctrl-Z, read when the first pass opens it and kept
   // for the second pass; an entry stays empty until then.
   std::vector<std::optional<std::string>> sources_;
-  SourceLines fileLines_;  // the lines of the open file after the buffered one
+  std::string stringText_;  // the contents of the last string literal read, "|" replaced
+  SourceLines fileLines_;   // the lines of the open file after the buffered one
   size_t nextFileIndex_ = 0;
   std::string currentFileName_;
   // The buffered line: a view into the kept source, whose character just after the line

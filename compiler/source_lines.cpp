@@ -1,25 +1,35 @@
 #include "compiler/source_lines.h"
 
-#include <algorithm>
-#include <cstring>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace treva {
+namespace {
 
-SourceLines::SourceLines(std::string_view text) : text_(text) {
-  nextCr_ = Find('\r');
-  nextLf_ = Find('\n');
+// The position of the first carriage return or line feed of text[position, size), or size
+// when there is none; it reads 16 bytes at a time while 16 bytes remain.
+size_t LineBreak(const char* text, size_t position, size_t size) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; position + 16 <= size; position += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
+    const unsigned breaks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf))));
+    if (breaks != 0) return position + static_cast<size_t>(std::countr_zero(breaks));
+  }
+#endif
+  while (position < size && text[position] != '\r' && text[position] != '\n') ++position;
+  return position;
 }
 
-size_t SourceLines::Find(char c) const {
-  const void* found = std::memchr(text_.data() + position_, c, text_.size() - position_);
-  return found == nullptr ? text_.size()
-                          : static_cast<size_t>(static_cast<const char*>(found) - text_.data());
-}
+}  // namespace
 
 std::string_view SourceLines::Next() {
-  if (nextCr_ < position_) nextCr_ = Find('\r');
-  if (nextLf_ < position_) nextLf_ = Find('\n');
-  const size_t end = std::min(nextCr_, nextLf_);
+  const size_t end = LineBreak(text_.data(), position_, text_.size());
   std::string_view line = text_.substr(position_, end - position_);
   position_ = end;
   if (end < text_.size()) {

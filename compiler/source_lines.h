@@ -13,22 +13,16 @@ namespace treva {
 class SourceLines {
  public:
   SourceLines() = default;
-  explicit SourceLines(std::string_view text);
+  explicit SourceLines(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return position_ >= text_.size(); }
-  // The next line; only when not AtEnd.
+  // The next line; only when not AtEnd. Its break is searched from its first character, so
+  // that the text is read once, just before the lexer reads the line.
   std::string_view Next();
 
  private:
-  // The position of the next c at or after the current position, or the text's size.
-  size_t Find(char c) const;
-
   std::string_view text_;
   size_t position_ = 0;
-  // Positions of the next carriage return and line feed, found once and reused for the
-  // lines before them, so that each character is searched only once.
-  size_t nextCr_ = 0;
-  size_t nextLf_ = 0;
 };
 
 }  // namespace treva

@@ -1,17 +1,21 @@
 #include "compiler/symbols.h"
 
+#include "image/ascii_case.h"
+
 namespace treva {
 
 std::string FoldName(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(FoldChar(static_cast<unsigned char>(c)));
+  for (char& c : folded)
+    c = static_cast<char>(image::UpperCaseAscii(static_cast<unsigned char>(c)));
   return folded;
 }
 
 bool NamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (FoldChar(static_cast<unsigned char>(a[i])) != FoldChar(static_cast<unsigned char>(b[i])))
+    if (image::UpperCaseAscii(static_cast<unsigned char>(a[i])) !=
+        image::UpperCaseAscii(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

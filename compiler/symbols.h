@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "compiler/tokens.h"
-#include "image/ascii_case.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -69,11 +68,6 @@ class FunctionSymbol : public VariableSymbol {
 inline constexpr int32_t kListedNotDefined = 255;                              // paramCount
 inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  // firstStatement
 
-// Folds one character of a name for comparison: letters a..z become A..Z, nothing else
-// changes.
-inline constexpr unsigned char FoldChar(unsigned char c) {
-  return image::UpperCaseAscii(c);
-}
 // Folds a name for comparison: letters a..z become A..Z, nothing else changes.
 std::string FoldName(std::string_view name);
 // Whether two names are the same without regard to the case of A..Z.

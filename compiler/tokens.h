@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "image/value_type.h"
 
@@ -74,14 +75,16 @@ inline constexpr bool EndsEmptyTopLevelGroup(TokenCode code) {
 }
 
 // The current token: its code, the spelling of an identifier or the contents of a
-// string literal, and its value.
+// string literal, and its value. The text is a view: a name's points into the kept source
+// text, which lives as long as the lexer; a string literal's into the lexer's buffer, which
+// the next string literal overwrites.
 struct Token {
   TokenCode code = TokenCode::TokNone;
-  std::string text;
-  float real = 0.0f;                 // TokReal
-  std::array<float, 3> vector{};     // TokVector: x, y, z
+  std::string_view text;
+  float real = 0.0f;                               // TokReal
+  std::array<float, 3> vector{};                   // TokVector: x, y, z
   image::ValueType type = image::ValueType::Void;  // TokType
-  Symbol* symbol = nullptr;          // TokVariable, TokField, TokFunction
+  Symbol* symbol = nullptr;                        // TokVariable, TokField, TokFunction
 };
 
 }  // namespace treva

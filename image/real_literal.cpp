@@ -38,6 +38,15 @@ float ReadUnsignedReal(std::string_view text, size_t& position) {
   return value;
 }
 
+size_t UnsignedRealEnd(std::string_view text, size_t position) {
+  while (IsDigitAt(text, position)) ++position;
+  if (position < text.size() && text[position] == '.') {
+    ++position;
+    while (IsDigitAt(text, position)) ++position;
+  }
+  return position;
+}
+
 float ReadRealText(std::string_view text, bool* complete) {
   size_t position = 0;
   const bool negative = !text.empty() && text[0] == '-';

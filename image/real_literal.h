@@ -19,6 +19,9 @@ float AddDecimal(float value, float scale, int digit);
 // decimals when a "." follows. No sign: the caller negates the value for a leading "-".
 // Advances position past what it read; reads 0 when no digit stands there.
 float ReadUnsignedReal(std::string_view text, size_t& position);
+// Where the literal that ReadUnsignedReal would read from text[position] on ends, without
+// computing its value: for a reader that passes literals over.
+size_t UnsignedRealEnd(std::string_view text, size_t position);
 
 // The value of a whole literal text: an optional "-", then ReadUnsignedReal. Whether the
 // text was read to its end is given in `complete`.

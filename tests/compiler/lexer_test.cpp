@@ -23,7 +23,8 @@ using treva::Token;
 using treva::TokenCode;
 
 // A short readable form of a token: its name and, where it has one, its value.
-std::string Describe(const Token& token) {
+// The short name of a token code.
+std::string CodeName(TokenCode code) {
   static const char* const kNames[] = {
       "None",    "Type",   "New",      "Var",   "Field", "Func", "Colon",  "Semi",
       "Dot",     "Assign", "#",        ",",     "+",     "-",    "*",      "/",
@@ -31,8 +32,12 @@ std::string Describe(const Token& token) {
       ">",       "<=",     ">=",       "{",     "}",     "(",    ")",      "VAR",
       "FUNC",    "IF",     "ELSE",     "WHILE", "DO",    "EXIT", "RETURN", "CODESYS",
       "OBJDATA", "SYSTEM", "EXTERNAL", "Real",  "Str",   "Vec",  "End"};
+  return kNames[static_cast<int>(code)];
+}
+
+std::string Describe(const Token& token) {
   std::ostringstream out;
-  out << kNames[static_cast<int>(token.code)];
+  out << CodeName(token.code);
   switch (token.code) {
     case TokenCode::TokType:
       out << "(" << static_cast<int>(token.type) << ")";
@@ -395,7 +400,8 @@ namespace {
 TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
   // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does; a
   // name whose initial and length match no keyword comes as a new name (its text unset),
-  // even a known one; a name shaped like a keyword is looked up.
+  // even a known one; a name shaped like a keyword is looked up. A literal comes with its
+  // code only: nothing reads the value of a token passed over.
   const std::string text = "Var ObjData real FUNCTION x f Vaxx Vxy abcdefghi { } ; \"s\" 2";
   CompilerContext& context = MakeContext({{"a.qc", text}});
   context.globalTable.Insert(
@@ -405,7 +411,10 @@ TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
     context.lexer.Reset();
     while (context.lexer.Code() != TokenCode::TokEnd) {
       const Token& token = context.lexer.Current();
-      tokens += (token.code == TokenCode::TokNewName ? "New" : Describe(token)) + " ";
+      const bool byCode =
+          token.code == TokenCode::TokNewName ||
+          (skip && (token.code == TokenCode::TokString || token.code == TokenCode::TokReal));
+      tokens += (byCode ? CodeName(token.code) : Describe(token)) + " ";
       if (skip)
         context.lexer.Skip();
       else
@@ -413,10 +422,62 @@ TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
     }
     return tokens;
   };
-  EXPECT_EQ(read(true),
-            "VAR OBJDATA Type(2) FUNC New New Var(Vaxx) New New { } Semi Str(s) Real(2) ");
+  EXPECT_EQ(read(true), "VAR OBJDATA Type(2) FUNC New New Var(Vaxx) New New { } Semi Str Real ");
   EXPECT_EQ(read(false),
             "VAR OBJDATA Type(2) FUNC Var(x) Func(f) Var(Vaxx) New New { } Semi Str(s) Real(2) ");
+}
+
+TEST_F(LexerTest, SkipToDeclarationStopsAtAGroupAFunctionOrTheEnd) {
+  // Each stop, and the place after it: VAR, OBJDATA and a type keyword stop it, other
+  // keywords and names shaped like them do not; the current token is always passed over.
+  CompilerContext& context = MakeContext(
+      {{"a.qc", "Var  1 \"Var\" [1 2 3] Vars IF ObjData x REAL\n{ } Function ; vector"}});
+  context.lexer.Reset();
+  std::string stops;
+  while (context.lexer.Code() != TokenCode::TokEnd) {
+    context.lexer.SkipToDeclaration();
+    stops += CodeName(context.lexer.Code()) + "@" + std::to_string(context.lexer.LineNumber()) +
+             ":" + std::to_string(context.lexer.ReadPosition()) + " ";
+  }
+  EXPECT_EQ(stops, "OBJDATA@1:37 Type@1:43 Type@2:21 End@0:21 ");
+}
+
+TEST_F(LexerTest, SkipEndsLiteralsAndReportsTheirErrorsAsReadingDoes) {
+  // Passing a literal over leaves the lexer where reading it does (the same token codes at
+  // the same lines and positions), and stops with the same error at the same place.
+  const char* const texts[] = {
+      "1 22.5 -3 -4.25 5. 6.7.8 9..1 -0.5- ;",
+      "[1 2 3] [ -1.5  2. -3 ]; [4 5 6]",
+      "\"a|b\" \"\" \"x\"\"y\" ;\n  \"z\" 7",
+      "; [1 2 - 3]",
+      "; [1 2 3 4]",
+      "; [1 2",
+      "; [1 x 3]",
+      "; \"never closed",
+      "; 1 \"closed\" \"not",
+  };
+  for (const char* text : texts) {
+    CompilerContext& context = MakeContext({{"a.qc", text}});
+    auto trace = [&](bool skip) {
+      std::ostringstream out;
+      try {
+        context.lexer.Reset();
+        while (context.lexer.Code() != TokenCode::TokEnd) {
+          out << static_cast<int>(context.lexer.Code()) << "@" << context.lexer.LineNumber() << ":"
+              << context.lexer.ReadPosition() << " ";
+          if (skip)
+            context.lexer.Skip();
+          else
+            context.lexer.Expect(TokenCode::TokNone);
+        }
+      } catch (const CompileError& error) {
+        out << error.message << "@" << error.lineNumber << ":" << error.position << " ["
+            << error.sourceLine << "]";
+      }
+      return out.str();
+    };
+    EXPECT_EQ(trace(true), trace(false)) << text;
+  }
 }
 
 TEST_F(LexerTest, KeywordShapes) {

@@ -37,6 +37,10 @@ TEST(SourceLines, EveryKindOfLineBreakEndsALine) {
       {"x\ry\nz\r\nw", {"x", "y", "z", "w"}},
       // Other control characters belong to the line.
       {"a\tb\x0c\n\x1a", {"a\tb\x0c", "\x1a"}},
+      // Breaks are searched 16 characters at a time: a pair across the 16th and 17th
+      // characters, a break as the 16th, and a last line of exactly 16 characters.
+      {"0123456789abcde\r\nz", {"0123456789abcde", "z"}},
+      {"0123456789abcde\n0123456789abcdef", {"0123456789abcde", "0123456789abcdef"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Lines(c.text), c.lines) << testing::PrintToString(std::string(c.text));
