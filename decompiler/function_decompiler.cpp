@@ -40,27 +40,29 @@ class WorkingBody {
     size_t at = entries_.size();
     entries_.push_back(node);
     removed_.push_back(false);
-    positions_[node] = at;
     next_.push_back(at + 1);  // the new end stands for itself
     return at;
   }
 
   // Takes the node out of the body when it is one of its statements, with its repetitions.
+  // Only computed nodes are statements, and a repetition is never read; the node is found
+  // among the entries of its statement index by a binary search.
   void RemoveIfPresent(const ExprNode* node) {
-    auto found = positions_.find(node);
-    if (found == positions_.end()) return;
-    RemoveAt(found->second);
-    positions_.erase(found);
+    if (node->IsDefinition() || NodeAs<const RepeatNode>(node) != nullptr) return;
+    size_t at = FirstAtOrAfter(0, node->index);
+    for (; at < entries_.size() && entries_[at]->index == node->index; ++at)
+      if (entries_[at] == node) break;
+    if (at == entries_.size() || entries_[at] != node || removed_[at]) return;
+    RemoveAt(at);
     auto repeated = repeats_.find(node);
     if (repeated == repeats_.end()) return;
-    for (size_t at : repeated->second) RemoveAt(at);
+    for (size_t entry : repeated->second) RemoveAt(entry);
     repeats_.erase(repeated);
   }
 
   // Appends a statement repeated further on; it goes when its original does.
   void AppendRepeat(RepeatNode* repeat) {
     const size_t at = Append(repeat);
-    positions_.erase(repeat);
     repeats_[repeat->original].push_back(at);
   }
 
@@ -90,16 +92,7 @@ class WorkingBody {
   // entry `start`: before the first line at or after it that stands for a statement at or
   // after `target`, stepping over block-closing lines that stand at `target` itself.
   void InsertDoOpen(OpenNode* open, size_t start, int64_t target) {
-    // First entry (holes included) whose statement index is at or after the target.
-    size_t low = start, high = entries_.size();
-    while (low < high) {
-      size_t middle = low + (high - low) / 2;
-      if (entries_[middle]->index < target)
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    size_t at = low;
+    size_t at = FirstAtOrAfter(start, target);
     while (true) {
       at = FirstNonEmpty(at);
       auto list = doOpens_.find(at);
@@ -128,7 +121,9 @@ class WorkingBody {
   // The body as its final list of statements.
   std::vector<ExprNode*> Finish() const {
     std::vector<ExprNode*> body;
-    body.reserve(positions_.size() + doOpens_.size());
+    size_t size = static_cast<size_t>(std::count(removed_.begin(), removed_.end(), false));
+    for (const auto& [at, opens] : doOpens_) size += opens.size();
+    body.reserve(size);
     for (size_t at = 0; at <= entries_.size(); ++at) {
       auto list = doOpens_.find(at);
       if (list != doOpens_.end()) body.insert(body.end(), list->second.begin(), list->second.end());
@@ -138,6 +133,20 @@ class WorkingBody {
   }
 
  private:
+  // The first entry from `start` on (holes included) whose statement index is at or after
+  // the target.
+  size_t FirstAtOrAfter(size_t start, int64_t target) const {
+    size_t low = start, high = entries_.size();
+    while (low < high) {
+      size_t middle = low + (high - low) / 2;
+      if (entries_[middle]->index < target)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
   // The first position at or after `at` that holds a statement or a "do {" line (or the
   // end); holes are skipped through compressed forward links.
   size_t FirstNonEmpty(size_t at) {
@@ -159,7 +168,6 @@ class WorkingBody {
   std::vector<ExprNode*> entries_;
   std::vector<bool> removed_;
   std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
-  std::unordered_map<const ExprNode*, size_t> positions_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
   std::vector<size_t> next_;  // one more than entries_: the end
 };
@@ -455,8 +463,8 @@ class FunctionDecompiler {
     call->argumentCount = argumentCount;
     const ExprNode* function = context_.defIndex[s.a];
     const int32_t number = static_cast<int32_t>(context_.globalValues[s.a]);
-    if (function != nullptr && function->IsDefinition() &&
-        function->HasType(ValueType::PFunc) && number > 0) {
+    if (function != nullptr && function->IsDefinition() && function->HasType(ValueType::PFunc) &&
+        number > 0) {
       const image::FunctionRecord& callee = FunctionNumbered(number);
       call->type = static_cast<uint8_t>(callee.resultType & 0xFF);
       for (int i = 1; i <= argumentCount; ++i)
