@@ -281,17 +281,18 @@ class FunctionDecompiler {
   // Every body starts from the nodes of the definitions: the nodes that decompiling the
   // previous bodies left in the slots that no definition names (the return and argument
   // area, the temporaries) are forgotten, so that code shared by several functions
-  // decompiles the same way for each.
+  // decompiles the same way for each. Undoing the previous body's changes, the last one
+  // first, gives back the nodes that every slot held before it, which are the loaded ones.
   void ForgetComputedNodes() {
-    for (uint32_t slot : context_.changedSlots)
-      context_.defIndex[slot] = context_.loadedNodes[slot];
-    context_.changedSlots.clear();
+    auto& changes = context_.changedSlots;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+      context_.defIndex[change->slot] = change->before;
+    changes.clear();
   }
 
   // Records a node as the one that stands for a slot.
   void SetSlot(uint32_t slot, ExprNode* node) {
-    context_.loadedNodes.try_emplace(slot, context_.defIndex[slot]);
-    context_.changedSlots.push_back(slot);
+    context_.changedSlots.push_back({slot, context_.defIndex[slot]});
     context_.defIndex[slot] = node;
   }
 

@@ -70,10 +70,13 @@ class SolviContext {
     uint8_t firstReturn = 0;  // type of the first returned value that has one
   };
   std::vector<ReturnTypeEvidence> returnEvidence;
-  // The slots whose node decompilation changed, with the node each had before, so that
-  // every body starts from the nodes of the definitions only.
-  std::vector<uint32_t> changedSlots;
-  std::unordered_map<uint32_t, ExprNode*> loadedNodes;
+  // The slots whose node the body being decompiled changed, in order, with the node each
+  // had before, so that every body starts from the nodes of the definitions only.
+  struct SlotChange {
+    uint32_t slot;
+    ExprNode* before;
+  };
+  std::vector<SlotChange> changedSlots;
 
   // Texts of the reals written so far, by the bits of the float.
   std::unordered_map<uint32_t, std::string> realTexts;
