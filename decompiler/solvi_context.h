@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -93,12 +94,11 @@ class SolviContext {
   PrintParts printParts;
 
   // Makes a node that lives until the end of the run. Nodes are carved out of large
-  // blocks, since none is released before the run ends.
+  // blocks, since none is released before the run ends, and they need no destructor.
   template <typename T>
   T* Make(int32_t index, uint8_t type) {
-    T* node = new (nodeArena_.allocate(sizeof(T), alignof(T))) T(index, type);
-    nodes_.push_back(node);
-    return node;
+    static_assert(std::is_trivially_destructible_v<T>);
+    return new (nodeArena_.allocate(sizeof(T), alignof(T))) T(index, type);
   }
 
   // Ends the run with the message and exit code 1 (throws SolviError).
@@ -133,7 +133,6 @@ class SolviContext {
   [[noreturn]] void StopOnWriteFailure(const std::error_code& failure);
 
   std::pmr::monotonic_buffer_resource nodeArena_;
-  std::vector<ExprNode*> nodes_;  // every node made, destroyed with the context
 };
 
 }  // namespace solvi
