@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -125,9 +126,15 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
     ::close(fd);
     return error;
   }
-  char buffer[65536];
+  // Read straight into the content, sized from the file's length (plus one byte, so that
+  // the end is seen without growing it), and grown if the file turns out longer.
+  constexpr size_t kStep = 65536;
+  size_t size = 0;
+  content.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1
+                                                           : kStep);
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == content.size()) content.resize(size + std::max(size, kStep));
+    ssize_t n = ::read(fd, content.data() + size, content.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::error_code error = LastError();
@@ -136,8 +143,9 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
       return error;
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
+  content.resize(size);
   if (::close(fd) != 0) {
     content.clear();
     return LastError();
