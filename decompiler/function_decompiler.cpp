@@ -32,7 +32,14 @@ using image::Code;
 // is a binary search and inserting them moves nothing. `Finish` merges everything once.
 class WorkingBody {
  public:
-  WorkingBody() : next_(1, 0) {}
+  // The lists are the context's, emptied and kept from one function to the next, so that
+  // a body does not grow them anew.
+  explicit WorkingBody(SolviContext::BodyLists& lists)
+      : entries_(lists.entries), removed_(lists.removed), next_(lists.next) {
+    entries_.clear();
+    removed_.clear();
+    next_.assign(1, 0);
+  }
 
   size_t Size() const { return entries_.size(); }
 
@@ -165,11 +172,11 @@ class WorkingBody {
     if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
   }
 
-  std::vector<ExprNode*> entries_;
-  std::vector<bool> removed_;
+  std::vector<ExprNode*>& entries_;
+  std::vector<bool>& removed_;
   std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
-  std::vector<size_t> next_;  // one more than entries_: the end
+  std::vector<size_t>& next_;  // one more than entries_: the end
 };
 
 struct OpenBlock {
@@ -209,7 +216,8 @@ class FunctionDecompiler {
   FunctionDecompiler(SolviContext& context, int functionNumber)
       : context_(context),
         function_(context.functionList[static_cast<size_t>(functionNumber)]),
-        evidence_(context.returnEvidence[static_cast<size_t>(functionNumber)]) {
+        evidence_(context.returnEvidence[static_cast<size_t>(functionNumber)]),
+        body_(context.bodyLists) {
     blocks_.push_back(OpenBlock{kNoEnd, nullptr, 0});
   }
 

@@ -78,6 +78,13 @@ class SolviContext {
     ExprNode* before;
   };
   std::vector<SlotChange> changedSlots;
+  // The working lists of the body being decompiled, kept from one function to the next.
+  struct BodyLists {
+    std::vector<ExprNode*> entries;
+    std::vector<bool> removed;
+    std::vector<size_t> next;
+  };
+  BodyLists bodyLists;
 
   // Texts of the reals written so far, by the bits of the float.
   std::unordered_map<uint32_t, std::string> realTexts;
