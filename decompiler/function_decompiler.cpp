@@ -32,7 +32,14 @@ using image::Code;
 // is a binary search and inserting them moves nothing. `Finish` merges everything once.
 class WorkingBody {
  public:
-  WorkingBody() : next_(1, 0) {}
+  // The lists are the context's, emptied and kept from one function to the next, so that
+  // a body does not grow them anew.
+  explicit WorkingBody(SolviContext::BodyLists& lists)
+      : entries_(lists.entries), removed_(lists.removed), next_(lists.next) {
+    entries_.clear();
+    removed_.clear();
+    next_.assign(1, 0);
+  }
 
   size_t Size() const { return entries_.size(); }
 
@@ -40,27 +47,29 @@ class WorkingBody {
     size_t at = entries_.size();
     entries_.push_back(node);
     removed_.push_back(false);
-    positions_[node] = at;
     next_.push_back(at + 1);  // the new end stands for itself
     return at;
   }
 
   // Takes the node out of the body when it is one of its statements, with its repetitions.
+  // Only computed nodes are statements, and a repetition is never read; the node is found
+  // among the entries of its statement index by a binary search.
   void RemoveIfPresent(const ExprNode* node) {
-    auto found = positions_.find(node);
-    if (found == positions_.end()) return;
-    RemoveAt(found->second);
-    positions_.erase(found);
+    if (node->IsDefinition() || NodeAs<const RepeatNode>(node) != nullptr) return;
+    size_t at = FirstAtOrAfter(0, node->index);
+    for (; at < entries_.size() && entries_[at]->index == node->index; ++at)
+      if (entries_[at] == node) break;
+    if (at == entries_.size() || entries_[at] != node || removed_[at]) return;
+    RemoveAt(at);
     auto repeated = repeats_.find(node);
     if (repeated == repeats_.end()) return;
-    for (size_t at : repeated->second) RemoveAt(at);
+    for (size_t entry : repeated->second) RemoveAt(entry);
     repeats_.erase(repeated);
   }
 
   // Appends a statement repeated further on; it goes when its original does.
   void AppendRepeat(RepeatNode* repeat) {
     const size_t at = Append(repeat);
-    positions_.erase(repeat);
     repeats_[repeat->original].push_back(at);
   }
 
@@ -90,16 +99,7 @@ class WorkingBody {
   // entry `start`: before the first line at or after it that stands for a statement at or
   // after `target`, stepping over block-closing lines that stand at `target` itself.
   void InsertDoOpen(OpenNode* open, size_t start, int64_t target) {
-    // First entry (holes included) whose statement index is at or after the target.
-    size_t low = start, high = entries_.size();
-    while (low < high) {
-      size_t middle = low + (high - low) / 2;
-      if (entries_[middle]->index < target)
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    size_t at = low;
+    size_t at = FirstAtOrAfter(start, target);
     while (true) {
       at = FirstNonEmpty(at);
       auto list = doOpens_.find(at);
@@ -128,7 +128,9 @@ class WorkingBody {
   // The body as its final list of statements.
   std::vector<ExprNode*> Finish() const {
     std::vector<ExprNode*> body;
-    body.reserve(positions_.size() + doOpens_.size());
+    size_t size = static_cast<size_t>(std::count(removed_.begin(), removed_.end(), false));
+    for (const auto& [at, opens] : doOpens_) size += opens.size();
+    body.reserve(size);
     for (size_t at = 0; at <= entries_.size(); ++at) {
       auto list = doOpens_.find(at);
       if (list != doOpens_.end()) body.insert(body.end(), list->second.begin(), list->second.end());
@@ -138,6 +140,20 @@ class WorkingBody {
   }
 
  private:
+  // The first entry from `start` on (holes included) whose statement index is at or after
+  // the target.
+  size_t FirstAtOrAfter(size_t start, int64_t target) const {
+    size_t low = start, high = entries_.size();
+    while (low < high) {
+      size_t middle = low + (high - low) / 2;
+      if (entries_[middle]->index < target)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
   // The first position at or after `at` that holds a statement or a "do {" line (or the
   // end); holes are skipped through compressed forward links.
   size_t FirstNonEmpty(size_t at) {
@@ -156,12 +172,11 @@ class WorkingBody {
     if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
   }
 
-  std::vector<ExprNode*> entries_;
-  std::vector<bool> removed_;
+  std::vector<ExprNode*>& entries_;
+  std::vector<bool>& removed_;
   std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
-  std::unordered_map<const ExprNode*, size_t> positions_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
-  std::vector<size_t> next_;  // one more than entries_: the end
+  std::vector<size_t>& next_;  // one more than entries_: the end
 };
 
 struct OpenBlock {
@@ -201,7 +216,8 @@ class FunctionDecompiler {
   FunctionDecompiler(SolviContext& context, int functionNumber)
       : context_(context),
         function_(context.functionList[static_cast<size_t>(functionNumber)]),
-        evidence_(context.returnEvidence[static_cast<size_t>(functionNumber)]) {
+        evidence_(context.returnEvidence[static_cast<size_t>(functionNumber)]),
+        body_(context.bodyLists) {
     blocks_.push_back(OpenBlock{kNoEnd, nullptr, 0});
   }
 
@@ -273,17 +289,18 @@ class FunctionDecompiler {
   // Every body starts from the nodes of the definitions: the nodes that decompiling the
   // previous bodies left in the slots that no definition names (the return and argument
   // area, the temporaries) are forgotten, so that code shared by several functions
-  // decompiles the same way for each.
+  // decompiles the same way for each. Undoing the previous body's changes, the last one
+  // first, gives back the nodes that every slot held before it, which are the loaded ones.
   void ForgetComputedNodes() {
-    for (uint32_t slot : context_.changedSlots)
-      context_.defIndex[slot] = context_.loadedNodes[slot];
-    context_.changedSlots.clear();
+    auto& changes = context_.changedSlots;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+      context_.defIndex[change->slot] = change->before;
+    changes.clear();
   }
 
   // Records a node as the one that stands for a slot.
   void SetSlot(uint32_t slot, ExprNode* node) {
-    context_.loadedNodes.try_emplace(slot, context_.defIndex[slot]);
-    context_.changedSlots.push_back(slot);
+    context_.changedSlots.push_back({slot, context_.defIndex[slot]});
     context_.defIndex[slot] = node;
   }
 
@@ -455,8 +472,8 @@ class FunctionDecompiler {
     call->argumentCount = argumentCount;
     const ExprNode* function = context_.defIndex[s.a];
     const int32_t number = static_cast<int32_t>(context_.globalValues[s.a]);
-    if (function != nullptr && function->IsDefinition() &&
-        function->HasType(ValueType::PFunc) && number > 0) {
+    if (function != nullptr && function->IsDefinition() && function->HasType(ValueType::PFunc) &&
+        number > 0) {
       const image::FunctionRecord& callee = FunctionNumbered(number);
       call->type = static_cast<uint8_t>(callee.resultType & 0xFF);
       for (int i = 1; i <= argumentCount; ++i)

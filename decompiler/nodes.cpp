@@ -30,10 +30,7 @@ void AddOperand(PrintParts& parts, const ExprNode* node, bool parenthesised = fa
 }
 
 void WriteIndent(SolviContext& context) {
-  static constexpr std::string_view kBlanks =
-      "                                                                ";
-  for (int left = context.indent; left > 0; left -= static_cast<int>(kBlanks.size()))
-    context.Write(kBlanks.substr(0, std::min(static_cast<size_t>(left), kBlanks.size())));
+  if (context.indent > 0) context.outFile.append(static_cast<size_t>(context.indent), ' ');
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ class ExprNode {
  public:
   ExprNode(NodeKind kind, int32_t index, uint8_t type)
       : index(index), type(type), flags(kDeclaredMark), kind(kind) {}
-  virtual ~ExprNode() = default;
 
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
   // DefNode can be declared; on any other kind the run stops with a message (exit 1).
@@ -176,6 +175,15 @@ class RepeatNode : public ExprNode {
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
 };
+
+// Nodes own nothing: the context drops them all at once with its arena, running no
+// destructor.
+static_assert(
+    std::is_trivially_destructible_v<DefNode> && std::is_trivially_destructible_v<BinaryNode> &&
+    std::is_trivially_destructible_v<NotNode> && std::is_trivially_destructible_v<CallNode> &&
+    std::is_trivially_destructible_v<ReturnNode> && std::is_trivially_destructible_v<SharpNode> &&
+    std::is_trivially_destructible_v<OpenNode> && std::is_trivially_destructible_v<CloseNode> &&
+    std::is_trivially_destructible_v<RepeatNode>);
 
 // The node as a node of class T (const or not), or null when it is of another class.
 template <typename T, typename Node>

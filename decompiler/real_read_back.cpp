@@ -152,9 +152,12 @@ class LayoutSearch {
                              digit);
   }
 
-  // The value read when every position from `position` on holds `digit`.
+  // The value read when every position from `position` on holds `digit`. A zero decimal
+  // adds nothing (the sum of the value and zero is the value itself, which rounds to
+  // itself), so zeros are only carried through the whole positions.
   float Fill(float value, int position, int digit) const {
-    for (int p = position; p < length_; ++p) value = Step(value, p, digit);
+    const int end = digit == 0 ? std::min(wholeCount_, length_) : length_;
+    for (int p = position; p < end; ++p) value = Step(value, p, digit);
     return value;
   }
 

@@ -4,7 +4,6 @@ namespace solvi {
 
 SolviContext::~SolviContext() {
   if (!outTemporary.empty()) files.Remove(outTemporary);
-  for (ExprNode* node : nodes_) node->~ExprNode();
 }
 
 void SolviContext::Stop(std::string_view message) {

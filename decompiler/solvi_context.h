@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -70,10 +71,20 @@ class SolviContext {
     uint8_t firstReturn = 0;  // type of the first returned value that has one
   };
   std::vector<ReturnTypeEvidence> returnEvidence;
-  // The slots whose node decompilation changed, with the node each had before, so that
-  // every body starts from the nodes of the definitions only.
-  std::vector<uint32_t> changedSlots;
-  std::unordered_map<uint32_t, ExprNode*> loadedNodes;
+  // The slots whose node the body being decompiled changed, in order, with the node each
+  // had before, so that every body starts from the nodes of the definitions only.
+  struct SlotChange {
+    uint32_t slot;
+    ExprNode* before;
+  };
+  std::vector<SlotChange> changedSlots;
+  // The working lists of the body being decompiled, kept from one function to the next.
+  struct BodyLists {
+    std::vector<ExprNode*> entries;
+    std::vector<bool> removed;
+    std::vector<size_t> next;
+  };
+  BodyLists bodyLists;
 
   // Texts of the reals written so far, by the bits of the float.
   std::unordered_map<uint32_t, std::string> realTexts;
@@ -90,12 +101,11 @@ class SolviContext {
   PrintParts printParts;
 
   // Makes a node that lives until the end of the run. Nodes are carved out of large
-  // blocks, since none is released before the run ends.
+  // blocks, since none is released before the run ends, and they need no destructor.
   template <typename T>
   T* Make(int32_t index, uint8_t type) {
-    T* node = new (nodeArena_.allocate(sizeof(T), alignof(T))) T(index, type);
-    nodes_.push_back(node);
-    return node;
+    static_assert(std::is_trivially_destructible_v<T>);
+    return new (nodeArena_.allocate(sizeof(T), alignof(T))) T(index, type);
   }
 
   // Ends the run with the message and exit code 1 (throws SolviError).
@@ -130,7 +140,6 @@ class SolviContext {
   [[noreturn]] void StopOnWriteFailure(const std::error_code& failure);
 
   std::pmr::monotonic_buffer_resource nodeArena_;
-  std::vector<ExprNode*> nodes_;  // every node made, destroyed with the context
 };
 
 }  // namespace solvi

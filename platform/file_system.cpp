@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 
 namespace platform {
 namespace {
@@ -34,14 +37,18 @@ std::error_code WriteAll(int fd, std::string_view data) {
   return {};
 }
 
-// The permissions that a file written at path gets: those of the regular file it
-// replaces, or what creating a new file would give under the process's umask.
-mode_t NewFileMode(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Letters of the unique part of a temporary file's name.
+constexpr std::string_view kNameLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names tried before the creation of a temporary file gives up.
+constexpr int kTemporaryAttempts = 1000;
+
+// A step of the generator of temporary names (splitmix64).
+uint64_t NextName(uint64_t& state) {
+  uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
 }
 
 std::string NameOf(const std::string& path) {
@@ -119,9 +126,15 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
     ::close(fd);
     return error;
   }
-  char buffer[65536];
+  // Read straight into the content, sized from the file's length (plus one byte, so that
+  // the end is seen without growing it), and grown if the file turns out longer.
+  constexpr size_t kStep = 65536;
+  size_t size = 0;
+  content.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1
+                                                           : kStep);
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == content.size()) content.resize(size + std::max(size, kStep));
+    ssize_t n = ::read(fd, content.data() + size, content.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::error_code error = LastError();
@@ -130,8 +143,9 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
       return error;
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
+  content.resize(size);
   if (::close(fd) != 0) {
     content.clear();
     return LastError();
@@ -139,24 +153,60 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
   return {};
 }
 
+DiskFileSystem::~DiskFileSystem() {
+  CloseTemporary();
+}
+
+void DiskFileSystem::CloseTemporary() {
+  if (temporaryFd_ >= 0) ::close(temporaryFd_);
+  temporaryFd_ = -1;
+  temporaryPath_.clear();
+}
+
+// The file is created with its final permissions: a new file gets 0666 less the umask, as
+// any file created there would, and one replacing a regular file gets that file's mode,
+// set again when the umask took bits from it. It stays open for the Overwrite that follows.
 std::error_code DiskFileSystem::CreateTemporary(const std::string& path, std::string& temporary) {
-  std::string pattern = TemporaryNameFor(path, ".XXXXXX");
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return LastError();
-  std::error_code error;
-  if (::fchmod(fd, NewFileMode(path)) != 0) error = LastError();
-  if (::close(fd) != 0 && !error) error = LastError();
-  if (error) {
-    ::unlink(pattern.c_str());
-    return error;
+  CloseTemporary();
+  struct stat replaced {};
+  const bool replacesFile = ::lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  const mode_t mode = replacesFile ? replaced.st_mode & 07777 : 0666;
+  if (nameState_ == 0) nameState_ = (uint64_t{std::random_device{}()} << 32) ^ uint64_t(::getpid());
+  std::string name = TemporaryNameFor(path, ".XXXXXX");
+  const size_t unique = name.size() - 6;
+  for (int attempt = 0;; ++attempt) {
+    uint64_t bits = NextName(nameState_);
+    for (size_t i = unique; i < name.size(); ++i, bits /= kNameLetters.size())
+      name[i] = kNameLetters[bits % kNameLetters.size()];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+      if ((errno == EEXIST || errno == EINTR) && attempt + 1 < kTemporaryAttempts) continue;
+      return LastError();
+    }
+    if (replacesFile && ::fchmod(fd, mode) != 0) {
+      std::error_code error = LastError();
+      ::close(fd);
+      ::unlink(name.c_str());
+      return error;
+    }
+    temporaryFd_ = fd;
+    temporaryPath_ = name;
+    temporary = name;
+    return {};
   }
-  temporary = pattern;
-  return {};
 }
 
 std::error_code DiskFileSystem::Overwrite(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return LastError();
+  int fd = -1;
+  if (temporaryFd_ >= 0 && path == temporaryPath_) {
+    // The temporary file just created, still empty.
+    fd = temporaryFd_;
+    temporaryFd_ = -1;
+    temporaryPath_.clear();
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return LastError();
+  }
   std::error_code error = WriteAll(fd, data);
   if (::close(fd) != 0 && !error) error = LastError();
   return error;
@@ -168,6 +218,7 @@ std::error_code DiskFileSystem::Rename(const std::string& from, const std::strin
 }
 
 void DiskFileSystem::Remove(const std::string& path) {
+  if (path == temporaryPath_) CloseTemporary();
   ::unlink(path.c_str());
 }
 

@@ -2,6 +2,7 @@
 // work on real files or on files held in memory.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ class FileSystem {
 // The real file system; relative paths are taken from the process's current directory.
 class DiskFileSystem : public FileSystem {
  public:
+  DiskFileSystem() = default;
+  ~DiskFileSystem() override;
+  DiskFileSystem(const DiskFileSystem&) = delete;
+  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
   std::error_code List(std::vector<std::string>& names) override;
   std::error_code Read(const std::string& path, std::string& content) override;
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
@@ -72,6 +78,14 @@ class DiskFileSystem : public FileSystem {
   void Remove(const std::string& path) override;
   std::error_code ResolveLinks(const std::string& path, std::string& target) override;
   bool SameFile(const std::string& first, const std::string& second) override;
+
+ private:
+  void CloseTemporary();
+
+  // The temporary file made last, kept open until it is overwritten or removed.
+  int temporaryFd_ = -1;
+  std::string temporaryPath_;
+  uint64_t nameState_ = 0;  // generator of the unique part of temporary names
 };
 
 // The directory part of a path ("." when it has none, "/" for a file of the root).

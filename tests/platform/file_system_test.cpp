@@ -61,6 +61,41 @@ TEST_F(DiskTest, ANewFileFollowsTheUmask) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST_F(DiskTest, ReplacingKeepsPermissionsThatTheUmaskWouldTake) {
+  ASSERT_TRUE(files.WriteFile(Path("image"), "old"));
+  fs::permissions(Path("image"), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                    fs::perms::others_exec));
+  mode_t old = ::umask(077);
+  std::error_code error = files.ReplaceFile(Path("image"), "new");
+  ::umask(old);
+  ASSERT_EQ(error, std::error_code());
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("image").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  EXPECT_EQ(Read("image"), "new");
+}
+
+TEST_F(DiskTest, ATemporaryFileRemovedUnwrittenLeavesNothing) {
+  std::string temporary;
+  ASSERT_EQ(files.CreateTemporary(Path("out"), temporary), std::error_code());
+  EXPECT_EQ(fs::path(temporary).parent_path(), dir);
+  EXPECT_EQ(fs::path(temporary).filename().string().rfind(".out.", 0), 0u);
+  EXPECT_EQ(EntryCount(), 1u);
+  files.Remove(temporary);
+  EXPECT_EQ(EntryCount(), 0u);
+  // The next one is written whole, and two in a row get different names.
+  std::string first, second;
+  ASSERT_EQ(files.CreateTemporary(Path("out"), first), std::error_code());
+  ASSERT_EQ(files.CreateTemporary(Path("out"), second), std::error_code());
+  EXPECT_NE(first, second);
+  ASSERT_EQ(files.Overwrite(first, "abc"), std::error_code());
+  ASSERT_EQ(files.Overwrite(second, "de"), std::error_code());
+  ASSERT_EQ(files.Rename(second, Path("out")), std::error_code());
+  EXPECT_EQ(Read("out"), "de");
+  files.Remove(first);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(DiskTest, AFailedReplacementLeavesNothingBehind) {
   EXPECT_EQ(files.ReplaceFile(Path("missing/image"), "bytes"),
             std::errc::no_such_file_or_directory);
