@@ -14,7 +14,9 @@ void PutInt32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-uint16_t GetUInt16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+uint16_t GetUInt16(const uint8_t* in) {
+  return static_cast<uint16_t>(in[0] | (in[1] << 8));
+}
 
 int32_t GetInt32(const uint8_t* in) {
   uint32_t v = static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
@@ -22,8 +24,12 @@ int32_t GetInt32(const uint8_t* in) {
   return static_cast<int32_t>(v);
 }
 
-uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
-float FloatFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
+uint32_t FloatBits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
+float FloatFromBits(uint32_t bits) {
+  return std::bit_cast<float>(bits);
+}
 
 void EncodeHeader(const ImageHeader& header, uint8_t* out) {
   PutInt32(out, static_cast<uint32_t>(header.version));

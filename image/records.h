@@ -37,7 +37,9 @@ inline constexpr uint16_t kReturnSlot = 1;
 inline constexpr uint16_t kFirstArgumentSlot = 4;
 inline constexpr uint16_t kReservedSlotCount = 28;  // slots 0..27
 // First slot of call argument i (1..8).
-inline constexpr uint16_t ArgumentSlot(int i) { return static_cast<uint16_t>(3 * i + 1); }
+inline constexpr uint16_t ArgumentSlot(int i) {
+  return static_cast<uint16_t>(3 * i + 1);
+}
 
 // Definition flag of system definitions.
 inline constexpr uint8_t kSystemFlag = 0x80;

@@ -94,7 +94,8 @@ class Comparison : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(Comparison, NamesTheDifferences) {
   const CompareCase& c = GetParam();
-  const testing_support::RunResult result = Compare(CompileToImage({{"a.qc", kSample}}), CompileToImage(c.b));
+  const testing_support::RunResult result =
+      Compare(CompileToImage({{"a.qc", kSample}}), CompileToImage(c.b));
   EXPECT_EQ(result.output, c.output);
   EXPECT_EQ(result.exitCode, c.output == Lines({"Même programme."}) ? 0 : 1);
   EXPECT_EQ(result.errors, "");
@@ -111,7 +112,8 @@ TEST(ComparisonOfKinds, FieldTypeAndExternalNumber) {
                         "VOID FUNCTION e(arg); EXTERNAL -1;\n";
   const std::string b = SampleWith("REAL FUNCTION g", "OBJDATA\n  u : STRING;\nREAL FUNCTION g") +
                         "VOID FUNCTION e(arg); EXTERNAL -2;\n";
-  const testing_support::RunResult result = Compare(CompileToImage({{"a.qc", a}}), CompileToImage({{"a.qc", b}}));
+  const testing_support::RunResult result =
+      Compare(CompileToImage({{"a.qc", a}}), CompileToImage({{"a.qc", b}}));
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, Lines({"Champ u : Real dans A, String dans B", "Fonction e (a.qc) :",
                                   "  sorte : externe -1 dans A, externe -2 dans B", kDifferent}));

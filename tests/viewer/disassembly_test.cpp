@@ -18,7 +18,8 @@ using image::ValueType;
 using testing_support::ImageBuilder;
 
 TEST(Disassembly, EveryFunctionOfTheSample) {
-  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--code"});
+  const testing_support::RunResult result =
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--code"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.output, Lines({
@@ -45,7 +46,8 @@ TEST(Disassembly, EveryFunctionOfTheSample) {
 }
 
 TEST(Disassembly, OneFunctionByName) {
-  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--code", "g"});
+  const testing_support::RunResult result =
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--code", "g"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, Lines({
                                "fonction 1 : g (a.qc)",
@@ -136,9 +138,7 @@ TEST(Disassembly, OperandRolesAndStatementsNoCompilerWrites) {
       {{image::Code(Opcode::Jump), 0, 0, 0}, 10, "  10  Jump                -> 10"},
       {{image::Code(Opcode::Call8), x, 0, 0}, 10, "  10  Call8               x"},
       {{image::Code(Opcode::BitOr), x, y, 1}, 10, "  10  BitOr               x, y, retour"},
-      {{image::Code(Opcode::EndFunction), 1, 2, 3},
-       10,
-       "  10  EndFunction         a=1, b=2, c=3"},
+      {{image::Code(Opcode::EndFunction), 1, 2, 3}, 10, "  10  EndFunction         a=1, b=2, c=3"},
       {{70, 0, 9, 0}, 10, "  10  inconnu(70)         b=9"},
   };
   for (const Case& c : cases)

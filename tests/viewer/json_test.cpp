@@ -34,8 +34,8 @@ TEST(Json, StringsAreAlwaysValid) {
 }
 
 TEST(Json, ListingsOfTheSample) {
-  const testing_support::RunResult result =
-      Inspect(CompileToImage({{"a.qc", kSample}}), {"--json", "--code", "g", "--fields", "--functions"});
+  const testing_support::RunResult result = Inspect(
+      CompileToImage({{"a.qc", kSample}}), {"--json", "--code", "g", "--fields", "--functions"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(

@@ -30,7 +30,8 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 TEST(Listings, GlobalsOfTheSample) {
-  const testing_support::RunResult result = Inspect(CompileToImage({{"a.qc", kSample}}), {"--globals"});
+  const testing_support::RunResult result =
+      Inspect(CompileToImage({{"a.qc", kSample}}), {"--globals"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             Lines({
@@ -130,7 +131,7 @@ TEST(Listings, RecordsNoCompilerWrites) {
   const uint16_t a = builder.AddSlot(1);  // function 1
   builder.Define(a, ValueType::PFunc, "fa", 0x81);
   builder.globalDefs.push_back({image::Code(ValueType::Real), 0, a, 99999});  // ignored
-  const uint16_t b = builder.AddSlot(7);  // no such function
+  const uint16_t b = builder.AddSlot(7);                                      // no such function
   builder.Define(b, ValueType::PFunc, "fb");
   const uint16_t c = builder.AddSlot(3);
   builder.globalDefs.push_back({9, 0, c, name});  // a type code that does not exist
