@@ -6,17 +6,9 @@
 -- fields and literals, calls, if/else, while and repeat blocks, string and number
 -- literals. The same seed gives the same program.
 
-local seed, lines, out = tonumber(arg[1]), tonumber(arg[2]), arg[3]
-if not seed or not lines or not out then
-  io.stderr:write("usage: lua5.4 lua_workload.lua SEED LINES OUT\n")
-  os.exit(2)
-end
-
-local state = seed
-local function random(n) -- 0 .. n-1, a fixed linear congruential sequence
-  state = (state * 6364136223846793005 + 1442695040888963407) & 0x7fffffffffffffff
-  return (state >> 33) % n
-end
+local here = arg[0]:match("(.*/)") or "./"
+local seed, lines, out, random = dofile(here .. "workload_arguments.lua")(
+  "lua5.4 lua_workload.lua SEED LINES OUT")
 
 local words = {"lvl", "cnt", "gain", "door", "lamp", "tmr", "own", "size",
                "col", "lim", "rat", "spot", "tot", "note", "room", "sens"}

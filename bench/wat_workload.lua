@@ -6,17 +6,9 @@
 -- calls, if/else and loops. wat2wasm turns it into the binary module that is timed.
 -- The same seed gives the same module.
 
-local seed, functions, out = tonumber(arg[1]), tonumber(arg[2]), arg[3]
-if not seed or not functions or not out then
-  io.stderr:write("usage: lua5.4 wat_workload.lua SEED FUNCTIONS OUT\n")
-  os.exit(2)
-end
-
-local state = seed
-local function random(n) -- 0 .. n-1, a fixed linear congruential sequence
-  state = (state * 6364136223846793005 + 1442695040888963407) & 0x7fffffffffffffff
-  return (state >> 33) % n
-end
+local here = arg[0]:match("(.*/)") or "./"
+local seed, functions, out, random = dofile(here .. "workload_arguments.lua")(
+  "lua5.4 wat_workload.lua SEED FUNCTIONS OUT")
 
 local globalCount = 256
 local buffer = {}

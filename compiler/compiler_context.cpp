@@ -1,8 +1,6 @@
 #include "compiler/compiler_context.h"
 
 #include <algorithm>
-#include <iomanip>
-#include <sstream>
 
 #include "image/value_type.h"
 #include "platform/right_aligned.h"

@@ -1,8 +1,5 @@
 #include "compiler/image_writer.h"
 
-#include <iomanip>
-#include <sstream>
-
 #include "compiler/compiler_context.h"
 #include "image/program_image.h"
 #include "platform/right_aligned.h"

@@ -46,6 +46,23 @@ MemoryFileSystem WithFiles(const std::map<std::string, std::string>& files) {
 
 const std::string kSource = testing_support::SmallProgram("  x = x + 1;\n");
 
+// A run of a program on the files `before`, where the n-th file operation of a clean run
+// fails with the error of its kind.
+struct FaultyRun {
+  MemoryFileSystem files;
+  std::error_code error;
+  testing_support::RunResult run;
+};
+
+template <typename Runner>
+FaultyRun RunWithFault(Runner runner, const std::map<std::string, std::string>& before, size_t n,
+                       FileOperation kind) {
+  FaultyRun faulty{WithFiles(before), ErrorFor(kind), {}};
+  faulty.files.FailOperation(n, faulty.error);
+  faulty.run = runner(faulty.files, {});
+  return faulty;
+}
+
 TEST(FileFaults, TrevaStopsCleanlyWhateverOperationFails) {
   const std::map<std::string, std::string> before = {
       {"a.qc", kSource}, {"b.qc", "VOID FUNCTION g(); { x = 2; }\n"}, {"progs.dat", "earlier"}};
@@ -58,10 +75,7 @@ TEST(FileFaults, TrevaStopsCleanlyWhateverOperationFails) {
     const auto& operation = operations[n - 1];
     SCOPED_TRACE("operation " + std::to_string(n) + ": " + OperationName(operation.kind) + " " +
                  operation.path);
-    MemoryFileSystem files = WithFiles(before);
-    const std::error_code error = ErrorFor(operation.kind);
-    files.FailOperation(n, error);
-    auto run = testing_support::RunTrevaIn(files);
+    auto [files, error, run] = RunWithFault(testing_support::RunTrevaIn, before, n, operation.kind);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(files.Files(), before) << "the sources and the earlier image are intact";
     EXPECT_TRUE(files.TemporaryFiles().empty());
@@ -103,10 +117,7 @@ TEST(FileFaults, SolviStopsCleanlyWhateverOperationFails) {
     const auto& operation = operations[n - 1];
     SCOPED_TRACE("operation " + std::to_string(n) + ": " + OperationName(operation.kind) + " " +
                  operation.path);
-    MemoryFileSystem files = WithFiles(before);
-    const std::error_code error = ErrorFor(operation.kind);
-    files.FailOperation(n, error);
-    auto run = testing_support::RunSolviIn(files);
+    auto [files, error, run] = RunWithFault(testing_support::RunSolviIn, before, n, operation.kind);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(files.TemporaryFiles().empty());
     ASSERT_EQ(files.Files().size(), before.size());
