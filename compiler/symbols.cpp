@@ -4,13 +4,6 @@
 
 namespace treva {
 
-std::string FoldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    c = static_cast<char>(image::UpperCaseAscii(static_cast<unsigned char>(c)));
-  return folded;
-}
-
 bool NamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

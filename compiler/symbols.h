@@ -68,8 +68,6 @@ class FunctionSymbol : public VariableSymbol {
 inline constexpr int32_t kListedNotDefined = 255;                              // paramCount
 inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  // firstStatement
 
-// Folds a name for comparison: letters a..z become A..Z, nothing else changes.
-std::string FoldName(std::string_view name);
 // Whether two names are the same without regard to the case of A..Z.
 bool NamesEqual(std::string_view a, std::string_view b);
 

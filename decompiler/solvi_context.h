@@ -43,7 +43,7 @@ class SolviContext {
   platform::ErrorOutput errors;  // "solvi: " lines on standard error
   std::function<size_t()> heapBytesInUse;
 
-  // Loaded by LoadImage.
+  // Loaded by LoadImageFile.
   std::string imageName;
   size_t imageSize = 0;  // bytes of the image file
   // The decoded image: its header, statements and definitions as read. Blocks 4, 5 and 6

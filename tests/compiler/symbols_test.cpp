@@ -100,7 +100,7 @@ TEST(SymbolNames, NamesEqualFoldsOnlyLetters) {
   EXPECT_FALSE(treva::NamesEqual("a", "ab"));
   EXPECT_FALSE(treva::NamesEqual("@", "`"));
   EXPECT_FALSE(treva::NamesEqual("[", "{"));
-  EXPECT_EQ(treva::FoldName("aZ_9`{é"), "AZ_9`{é");
+  EXPECT_TRUE(treva::NamesEqual("aZ_9`{é", "AZ_9`{é"));  // only a..z fold
 }
 
 }  // namespace
