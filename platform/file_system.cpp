@@ -127,14 +127,17 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
     return error;
   }
   // Read straight into the content, sized from the file's length (plus one byte, so that
-  // the end is seen without growing it), and grown if the file turns out longer.
+  // the end is seen without growing it) and the spare capacity, and grown if the file turns
+  // out longer; the spare bytes at the end are never read into.
   constexpr size_t kStep = 65536;
   size_t size = 0;
-  content.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1
-                                                           : kStep);
+  content.resize(
+      (S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : kStep) +
+      kReadSpareCapacity);
   for (;;) {
-    if (size == content.size()) content.resize(size + std::max(size, kStep));
-    ssize_t n = ::read(fd, content.data() + size, content.size() - size);
+    if (size + kReadSpareCapacity == content.size())
+      content.resize(size + std::max(size, kStep) + kReadSpareCapacity);
+    ssize_t n = ::read(fd, content.data() + size, content.size() - kReadSpareCapacity - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::error_code error = LastError();

@@ -2,6 +2,7 @@
 // work on real files or on files held in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 
 namespace platform {
 
+// The spare capacity that Read leaves after a file's content: up to this many bytes may be
+// appended to it without the string being moved or copied.
+inline constexpr size_t kReadSpareCapacity = 64;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -19,7 +24,8 @@ class FileSystem {
   // particular order ("." and ".." excluded).
   virtual std::error_code List(std::vector<std::string>& names) = 0;
 
-  // The whole content of a file (a directory is EISDIR).
+  // The whole content of a file (a directory is EISDIR), with at least kReadSpareCapacity
+  // bytes of capacity left after it.
   virtual std::error_code Read(const std::string& path, std::string& content) = 0;
 
   // Creates a new empty temporary file in the directory of path, with the permissions

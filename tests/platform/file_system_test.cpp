@@ -120,6 +120,44 @@ TEST_F(DiskTest, ReadingAndListing) {
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.QC", "a.qc"}));
 }
 
+// Read leaves room to append kReadSpareCapacity bytes in place, whatever the length,
+// around the sizes where the reading grows its buffer.
+const size_t kReadLengths[] = {0, 1, 63, 64, 65, 4095, 4096, 65535, 65536, 65537, 200000};
+
+void ExpectSpareCapacity(platform::FileSystem& files, const std::string& path,
+                         const std::string& data) {
+  std::string content = "earlier content that Read replaces";
+  ASSERT_EQ(files.Read(path, content), std::error_code()) << data.size();
+  EXPECT_EQ(content, data);
+  EXPECT_GE(content.capacity(), content.size() + platform::kReadSpareCapacity) << data.size();
+  const char* before = content.data();
+  content.append(platform::kReadSpareCapacity, '\0');
+  EXPECT_EQ(content.data(), before) << "appending moved the content of " << data.size();
+}
+
+TEST_F(DiskTest, ReadLeavesSpareCapacityAfterTheContent) {
+  for (size_t length : kReadLengths) {
+    std::string data(length, 'q');
+    for (size_t i = 0; i < length; i += 7) data[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(files.WriteFile(Path("source"), data));
+    ExpectSpareCapacity(files, Path("source"), data);
+  }
+  // A file whose length is not known beforehand is read to its end all the same.
+  std::string content;
+  ASSERT_EQ(files.Read("/proc/self/status", content), std::error_code());
+  EXPECT_NE(content.find("Name:"), std::string::npos);
+  EXPECT_GE(content.capacity(), content.size() + platform::kReadSpareCapacity);
+}
+
+TEST(MemoryFiles, ReadLeavesSpareCapacityAfterTheContent) {
+  platform::MemoryFileSystem files;
+  for (size_t length : kReadLengths) {
+    const std::string data(length, 'm');
+    files.AddFile("source", data);
+    ExpectSpareCapacity(files, "source", data);
+  }
+}
+
 TEST(MemoryFiles, WritesReadsAndFailures) {
   platform::MemoryFileSystem files;
   files.AddDirectory("OLD.QC");

@@ -25,7 +25,8 @@ std::error_code MemoryFileSystem::Read(const std::string& path, std::string& con
   auto it = files_.find(path);
   if (it == files_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (std::error_code error = Do(FileOperation::Read, path)) return error;
-  content = it->second;
+  content.reserve(it->second.size() + kReadSpareCapacity);
+  content.assign(it->second);
   if (std::error_code error = Do(FileOperation::Close, path)) {
     content.clear();
     return error;
