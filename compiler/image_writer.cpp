@@ -41,12 +41,13 @@ bool WriteImage(CompilerContext& context, const std::string& path) {
   context.program.header.version = image::kImageVersion;
   PlaceFunctions(context);
   for (int block : image::kFileBlockOrder) console.WriteLine(BlockLine(context.program, block));
-  const std::string bytes = image::Encode(context.program);
+  // Written from the program's own blocks, never joined into one string.
+  const image::EncodedImage encoded(context.program);
 
   // Through a symbolic link, the file it names is replaced and the link stays.
-  const std::error_code failure = context.files.ReplaceLinkedFile(path, bytes);
+  const std::error_code failure = context.files.ReplaceLinkedFile(path, encoded.Pieces());
   const bool written = !failure;
-  int64_t totalKilobytes = written ? static_cast<int64_t>(bytes.size()) / 1024 : 0;
+  int64_t totalKilobytes = written ? static_cast<int64_t>(encoded.Size()) / 1024 : 0;
   console.WriteLine("Total  :" + Field5(totalKilobytes) + " ko.");
   if (!written) {
     console.WriteLine("Erreur d'écriture ! Nom de fichier invalide ou disque plein");

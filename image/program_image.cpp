@@ -30,21 +30,6 @@ const uint8_t* Bytes(std::string_view bytes, size_t offset) {
   return reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
 }
 
-template <typename Record>
-void AppendRecords(std::string& out, const std::vector<Record>& records, size_t size,
-                   void (*encode)(const Record&, uint8_t*)) {
-  size_t at = out.size();
-  out.resize(at + records.size() * size);
-  if constexpr (kCopiedWhole<Record>) {
-    if (!records.empty()) std::memcpy(out.data() + at, records.data(), records.size() * size);
-    return;
-  }
-  for (const Record& record : records) {
-    encode(record, reinterpret_cast<uint8_t*>(out.data() + at));
-    at += size;
-  }
-}
-
 void EncodeCell(const uint32_t& value, uint8_t* out) {
   PutInt32(out, value);
 }
@@ -125,33 +110,64 @@ ImageHeader LaidOutHeader(const ProgramImage& program) {
   return header;
 }
 
-std::string Encode(const ProgramImage& program) {
-  const ImageHeader header = LaidOutHeader(program);
-  std::string out(kHeaderSize, '\0');
-  EncodeHeader(header, reinterpret_cast<uint8_t*>(out.data()));
+template <typename Record>
+void EncodedImage::AddRecords(int block, const std::vector<Record>& records,
+                              void (*encode)(const Record&, uint8_t*)) {
+  const size_t size = static_cast<size_t>(BlockElementSize(block));
+  if constexpr (kCopiedWhole<Record>) {
+    Add(std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * size));
+    return;
+  }
+  std::string& out = converted_[static_cast<size_t>(block)];
+  out.resize(records.size() * size);
+  auto* at = reinterpret_cast<uint8_t*>(out.data());
+  for (const Record& record : records) {
+    encode(record, at);
+    at += size;
+  }
+  Add(out);
+}
+
+void EncodedImage::Add(std::string_view piece) {
+  if (piece.empty()) return;
+  pieces_.push_back(piece);
+  size_ += piece.size();
+}
+
+EncodedImage::EncodedImage(const ProgramImage& program) {
+  EncodeHeader(LaidOutHeader(program), reinterpret_cast<uint8_t*>(header_.data()));
+  pieces_.reserve(kBlockCount + 2);
+  Add(std::string_view(header_.data(), header_.size()));
   for (int block : kFileBlockOrder) {
     switch (block) {
       case kStringBlock:
-        out += program.strings;
-        out.append(PaddingAfterStrings(out.size()), '\0');
+        Add(program.strings);
+        Add(std::string_view(padding_.data(), PaddingAfterStrings(size_)));
         break;
       case kStatementBlock:
-        AppendRecords(out, program.statements, kStatementSize, &EncodeStatement);
+        AddRecords(block, program.statements, &EncodeStatement);
         break;
       case kFunctionBlock:
-        AppendRecords(out, program.functions, kFunctionRecordSize, &EncodeFunctionRecord);
+        AddRecords(block, program.functions, &EncodeFunctionRecord);
         break;
       case kGlobalDefBlock:
-        AppendRecords(out, program.globalDefs, kDefRecordSize, &EncodeDefRecord);
+        AddRecords(block, program.globalDefs, &EncodeDefRecord);
         break;
       case kFieldDefBlock:
-        AppendRecords(out, program.fieldDefs, kDefRecordSize, &EncodeDefRecord);
+        AddRecords(block, program.fieldDefs, &EncodeDefRecord);
         break;
       case kGlobalValueBlock:
-        AppendRecords(out, program.globalValues, 4, &EncodeCell);
+        AddRecords(block, program.globalValues, &EncodeCell);
         break;
     }
   }
+}
+
+std::string Encode(const ProgramImage& program) {
+  const EncodedImage encoded(program);
+  std::string out;
+  out.reserve(encoded.Size());
+  for (std::string_view piece : encoded.Pieces()) out.append(piece);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,34 @@ ImageHeader LaidOutHeader(const ProgramImage& program);
 // The image file: the laid-out header, then the blocks in file order; block 5 is followed
 // by zero bytes up to the next multiple of 4, and by 4 when it already ends on one.
 std::string Encode(const ProgramImage& program);
+
+// The same bytes as Encode gives, as pieces to be written one after the other (the empty
+// blocks left out), without the whole image being copied into one string: blocks whose
+// records are held in memory as the file holds them are viewed in place, so the program
+// must outlive the pieces and stay unchanged while they are used; the header, the padding
+// and any block that needs converting are encoded into storage of their own.
+class EncodedImage {
+ public:
+  explicit EncodedImage(const ProgramImage& program);
+  EncodedImage(const EncodedImage&) = delete;
+  EncodedImage& operator=(const EncodedImage&) = delete;
+
+  std::span<const std::string_view> Pieces() const { return pieces_; }
+  // The number of bytes of the image file.
+  size_t Size() const { return size_; }
+
+ private:
+  void Add(std::string_view piece);
+  template <typename Record>
+  void AddRecords(int block, const std::vector<Record>& records,
+                  void (*encode)(const Record&, uint8_t*));
+
+  std::array<char, kHeaderSize> header_{};
+  std::array<char, 4> padding_{};
+  std::array<std::string, kBlockCount + 1> converted_;  // by block number
+  std::vector<std::string_view> pieces_;
+  size_t size_ = 0;
+};
 
 // The start of every message about a damaged image.
 inline constexpr std::string_view kDamagedImagePrefix = "Image invalide : ";

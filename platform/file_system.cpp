@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,15 +25,29 @@ std::error_code LastError() {
   return std::error_code(errno, std::generic_category());
 }
 
-std::error_code WriteAll(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+// Writes the pieces in order with as few calls as the system allows, going on after a
+// short write from the first byte not yet written.
+std::error_code WriteAll(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vectors;
+  vectors.reserve(pieces.size());
+  for (std::string_view piece : pieces)
+    if (!piece.empty()) vectors.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+  size_t first = 0;
+  while (first < vectors.size()) {
+    const int count = static_cast<int>(std::min<size_t>(vectors.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, vectors.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastError();
     }
-    done += static_cast<size_t>(n);
+    for (auto done = static_cast<size_t>(n); done > 0;) {
+      iovec& vector = vectors[first];
+      const size_t taken = std::min(done, vector.iov_len);
+      vector.iov_base = static_cast<char*>(vector.iov_base) + taken;
+      vector.iov_len -= taken;
+      done -= taken;
+      if (vector.iov_len == 0) ++first;
+    }
   }
   return {};
 }
@@ -72,20 +87,22 @@ std::string TemporaryNameFor(const std::string& path, std::string_view suffix) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-std::error_code FileSystem::ReplaceFile(const std::string& path, std::string_view data) {
+std::error_code FileSystem::ReplaceFile(const std::string& path,
+                                        std::span<const std::string_view> pieces) {
   if (path.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   std::string temporary;
   if (std::error_code error = CreateTemporary(path, temporary)) return error;
-  std::error_code error = Overwrite(temporary, data);
+  std::error_code error = Overwrite(temporary, pieces);
   if (!error) error = Rename(temporary, path);
   if (error) Remove(temporary);
   return error;
 }
 
-std::error_code FileSystem::ReplaceLinkedFile(const std::string& path, std::string_view data) {
+std::error_code FileSystem::ReplaceLinkedFile(const std::string& path,
+                                              std::span<const std::string_view> pieces) {
   std::string target;
   if (std::error_code error = ResolveLinks(path, target)) return error;
-  return ReplaceFile(target, data);
+  return ReplaceFile(target, pieces);
 }
 
 std::vector<std::string> FileSystem::ListCurrentDirectory() {
@@ -199,7 +216,8 @@ std::error_code DiskFileSystem::CreateTemporary(const std::string& path, std::st
   }
 }
 
-std::error_code DiskFileSystem::Overwrite(const std::string& path, std::string_view data) {
+std::error_code DiskFileSystem::Overwrite(const std::string& path,
+                                          std::span<const std::string_view> pieces) {
   int fd = -1;
   if (temporaryFd_ >= 0 && path == temporaryPath_) {
     // The temporary file just created, still empty.
@@ -210,7 +228,7 @@ std::error_code DiskFileSystem::Overwrite(const std::string& path, std::string_v
     fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return LastError();
   }
-  std::error_code error = WriteAll(fd, data);
+  std::error_code error = WriteAll(fd, pieces);
   if (::close(fd) != 0 && !error) error = LastError();
   return error;
 }

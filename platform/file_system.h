@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,8 +34,14 @@ class FileSystem {
   // gives a new file), and sets temporary to its path.
   virtual std::error_code CreateTemporary(const std::string& path, std::string& temporary) = 0;
 
-  // Writes exactly these bytes as the whole content of an existing file.
-  virtual std::error_code Overwrite(const std::string& path, std::string_view data) = 0;
+  // Writes exactly these pieces, one after the other, as the whole content of an existing
+  // file (a gather write: the pieces are not joined first).
+  virtual std::error_code Overwrite(const std::string& path,
+                                    std::span<const std::string_view> pieces) = 0;
+  // The same with one piece.
+  std::error_code Overwrite(const std::string& path, std::string_view data) {
+    return Overwrite(path, std::span<const std::string_view>(&data, 1));
+  }
 
   // Renames a file over another name; an entry of that name (a symbolic link included) is
   // replaced, never followed.
@@ -50,14 +57,21 @@ class FileSystem {
   // Whether two paths name the same existing file.
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
 
-  // Replaces the entry path with a file holding exactly these bytes: written to a
+  // Replaces the entry path with a file holding exactly these bytes (or pieces): written to a
   // temporary file beside it, then renamed over it (CreateTemporary, Overwrite, Rename). On failure
   // whatever was at path is untouched and no temporary file is left.
-  std::error_code ReplaceFile(const std::string& path, std::string_view data);
+  std::error_code ReplaceFile(const std::string& path, std::span<const std::string_view> pieces);
+  std::error_code ReplaceFile(const std::string& path, std::string_view data) {
+    return ReplaceFile(path, std::span<const std::string_view>(&data, 1));
+  }
 
   // The same, through symbolic links: the file that path finally names is replaced (the
   // temporary file stands beside it) and every link on the way stays.
-  std::error_code ReplaceLinkedFile(const std::string& path, std::string_view data);
+  std::error_code ReplaceLinkedFile(const std::string& path,
+                                    std::span<const std::string_view> pieces);
+  std::error_code ReplaceLinkedFile(const std::string& path, std::string_view data) {
+    return ReplaceLinkedFile(path, std::span<const std::string_view>(&data, 1));
+  }
 
   // Conveniences: the entries (none when the directory cannot be read), the content
   // (nothing when it cannot be read) and ReplaceFile as a success flag.
@@ -79,7 +93,9 @@ class DiskFileSystem : public FileSystem {
   std::error_code List(std::vector<std::string>& names) override;
   std::error_code Read(const std::string& path, std::string& content) override;
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
-  std::error_code Overwrite(const std::string& path, std::string_view data) override;
+  using FileSystem::Overwrite;
+  std::error_code Overwrite(const std::string& path,
+                            std::span<const std::string_view> pieces) override;
   std::error_code Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
   std::error_code ResolveLinks(const std::string& path, std::string& target) override;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -96,6 +98,34 @@ TEST(ProgramImage, PaddingAfterTheStringsIsOneToFourBytes) {
         << c.strings;
     EXPECT_EQ(bytes.size(), static_cast<size_t>(c.firstStatementOffset)) << c.strings;
     EXPECT_EQ(bytes.substr(60 + c.strings), std::string(bytes.size() - 60 - c.strings, '\0'));
+  }
+}
+
+// The pieces, one after the other, are the image file; the program's blocks that are held
+// as the file holds them are not copied.
+TEST(ProgramImage, EncodedPiecesAreTheImageFile) {
+  ProgramImage empty;
+  ProgramImage noStrings = SmallImage();
+  noStrings.strings.clear();
+  for (const ProgramImage& program : {SmallImage(), empty, noStrings}) {
+    const image::EncodedImage encoded(program);
+    std::string joined;
+    for (std::string_view piece : encoded.Pieces()) {
+      EXPECT_FALSE(piece.empty());
+      joined += piece;
+    }
+    const image::ImageHeader header = image::LaidOutHeader(program);
+    EXPECT_EQ(encoded.Size(), static_cast<size_t>(header.blockOffset[image::kGlobalValueBlock] +
+                                                  4 * header.blockCount[image::kGlobalValueBlock]));
+    EXPECT_EQ(joined.size(), encoded.Size());
+    EXPECT_EQ(joined, image::Encode(program));
+  }
+  const ProgramImage program = SmallImage();
+  const image::EncodedImage encoded(program);
+  ASSERT_EQ(encoded.Pieces().size(), 8u);  // header, strings, padding, the five other blocks
+  EXPECT_EQ(encoded.Pieces()[1].data(), program.strings.data());
+  if constexpr (std::endian::native == std::endian::little) {
+    EXPECT_EQ(encoded.Pieces()[3].data(), reinterpret_cast<const char*>(program.statements.data()));
   }
 }
 

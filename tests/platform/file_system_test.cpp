@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "tests/testing_platform/memory_file_system.h"
@@ -118,6 +122,74 @@ TEST_F(DiskTest, ReadingAndListing) {
   fs::current_path(previous);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.QC", "a.qc"}));
+}
+
+// Pieces of a gather write, with empty ones among them, and their joined bytes.
+struct Gather {
+  std::vector<std::string> storage;
+  std::vector<std::string_view> pieces;
+  std::string joined;
+};
+
+Gather PiecesOfLengths(const std::vector<size_t>& lengths) {
+  Gather gather;
+  gather.storage.reserve(lengths.size());
+  for (size_t length : lengths) {
+    std::string piece(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+      piece[i] = static_cast<char>('a' + (gather.storage.size() + i) % 26);
+    gather.joined += piece;
+    gather.storage.push_back(std::move(piece));
+  }
+  for (const std::string& piece : gather.storage) gather.pieces.push_back(piece);
+  return gather;
+}
+
+TEST_F(DiskTest, AGatherWriteWritesThePiecesInOrder) {
+  // More pieces than one system call takes, then a few large ones.
+  std::vector<size_t> many(3000);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = i % 5;
+  for (const std::vector<size_t>& lengths : {std::vector<size_t>{}, std::vector<size_t>{0, 0},
+                                             std::vector<size_t>{60, 0, 3, 1 << 20, 4}, many}) {
+    const Gather gather = PiecesOfLengths(lengths);
+    ASSERT_EQ(files.ReplaceFile(Path("image"), gather.pieces), std::error_code());
+    EXPECT_EQ(Read("image"), gather.joined) << lengths.size();
+    EXPECT_EQ(EntryCount(), 1u);
+  }
+}
+
+// With a limit on the size of files, the writing stops in the middle of a piece: the
+// system writes what fits, and the next write fails. The replacement fails as a whole.
+TEST_F(DiskTest, AGatherWriteThatFailsHalfwayReplacesNothing) {
+  ASSERT_TRUE(files.WriteFile(Path("image"), "old"));
+  const Gather gather = PiecesOfLengths({60, 5000, 100000, 4});
+  struct rlimit previous {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct rlimit limited = previous;
+  limited.rlim_cur = 50000;
+  void (*handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::error_code error = files.ReplaceFile(Path("image"), gather.pieces);
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ::signal(SIGXFSZ, handler);
+  EXPECT_EQ(error, std::errc::file_too_large);
+  EXPECT_EQ(Read("image"), "old");
+  EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+}
+
+TEST(MemoryFiles, AGatherWriteJoinsThePiecesOrFailsWithItsWrite) {
+  platform::MemoryFileSystem files;
+  const Gather gather = PiecesOfLengths({60, 0, 7, 1000, 4});
+  ASSERT_EQ(files.ReplaceFile("image", gather.pieces), std::error_code());
+  EXPECT_EQ(files.Files().at("image"), gather.joined);
+  // A replacement is an Open and a Close, an Open, one Write and a Close, then a Rename,
+  // whatever the number of pieces; the fourth failing leaves the file as it was.
+  const size_t done = files.Operations().size();
+  files.FailOperation(done + 4, std::make_error_code(std::errc::io_error));
+  EXPECT_EQ(files.ReplaceFile("image", PiecesOfLengths({1, 2}).pieces), std::errc::io_error);
+  EXPECT_EQ(files.Operations()[done + 3].kind, platform::FileOperation::Write);
+  EXPECT_EQ(files.Files().at("image"), gather.joined);
+  EXPECT_TRUE(files.TemporaryFiles().empty());
 }
 
 // Read leaves room to append kReadSpareCapacity bytes in place, whatever the length,

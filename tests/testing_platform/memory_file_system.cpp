@@ -48,13 +48,15 @@ std::error_code MemoryFileSystem::CreateTemporary(const std::string& path, std::
   return {};
 }
 
-std::error_code MemoryFileSystem::Overwrite(const std::string& path, std::string_view data) {
+std::error_code MemoryFileSystem::Overwrite(const std::string& path,
+                                            std::span<const std::string_view> pieces) {
   if (std::error_code error = Do(FileOperation::Open, path)) return error;
   auto it = files_.find(path);
   if (it == files_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
   it->second.clear();
   std::error_code error = Do(FileOperation::Write, path);
-  if (!error) it->second = std::string(data);
+  if (!error)
+    for (std::string_view piece : pieces) it->second.append(piece);
   if (std::error_code closing = Do(FileOperation::Close, path); closing && !error) error = closing;
   return error;
 }

@@ -28,7 +28,9 @@ class MemoryFileSystem : public FileSystem {
   std::error_code List(std::vector<std::string>& names) override;
   std::error_code Read(const std::string& path, std::string& content) override;
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
-  std::error_code Overwrite(const std::string& path, std::string_view data) override;
+  using FileSystem::Overwrite;
+  std::error_code Overwrite(const std::string& path,
+                            std::span<const std::string_view> pieces) override;
   std::error_code Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override {
     files_.erase(path);
