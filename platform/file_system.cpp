@@ -173,6 +173,14 @@ std::error_code DiskFileSystem::Read(const std::string& path, std::string& conte
   return {};
 }
 
+std::error_code DiskFileSystem::SizeOf(const std::string& path, uint64_t& bytes) {
+  bytes = 0;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return LastError();
+  if (S_ISREG(info.st_mode)) bytes = static_cast<uint64_t>(info.st_size);
+  return {};
+}
+
 DiskFileSystem::~DiskFileSystem() {
   CloseTemporary();
 }

@@ -29,6 +29,10 @@ class FileSystem {
   // bytes of capacity left after it.
   virtual std::error_code Read(const std::string& path, std::string& content) = 0;
 
+  // The length in bytes of a file, as its directory entry tells it (0 for what is not a
+  // regular file), without opening it.
+  virtual std::error_code SizeOf(const std::string& path, uint64_t& bytes) = 0;
+
   // Creates a new empty temporary file in the directory of path, with the permissions
   // that a file replacing path gets (those of the regular file there, or what the umask
   // gives a new file), and sets temporary to its path.
@@ -92,6 +96,7 @@ class DiskFileSystem : public FileSystem {
 
   std::error_code List(std::vector<std::string>& names) override;
   std::error_code Read(const std::string& path, std::string& content) override;
+  std::error_code SizeOf(const std::string& path, uint64_t& bytes) override;
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
   using FileSystem::Overwrite;
   std::error_code Overwrite(const std::string& path,

@@ -124,6 +124,33 @@ TEST_F(DiskTest, ReadingAndListing) {
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.QC", "a.qc"}));
 }
 
+// The length of a file without reading it; a directory has none, a missing file is an
+// error.
+void ExpectSizes(platform::FileSystem& files, const std::string& file, const std::string& directory,
+                 const std::string& missing) {
+  uint64_t bytes = 99;
+  EXPECT_EQ(files.SizeOf(file, bytes), std::error_code());
+  EXPECT_EQ(bytes, 3u);
+  EXPECT_EQ(files.SizeOf(directory, bytes), std::error_code());
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_EQ(files.SizeOf(missing, bytes), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(bytes, 0u);
+}
+
+TEST_F(DiskTest, SizeOfTellsTheLengthOfAFile) {
+  ASSERT_TRUE(files.WriteFile(Path("a.qc"), std::string("x\0y", 3)));
+  fs::create_directory(Path("OLD.QC"));
+  ExpectSizes(files, Path("a.qc"), Path("OLD.QC"), Path("none"));
+}
+
+TEST(MemoryFiles, SizeOfTellsTheLengthOfAFileAndIsNoOperation) {
+  platform::MemoryFileSystem files;
+  files.AddFile("a.qc", std::string("x\0y", 3));
+  files.AddDirectory("OLD.QC");
+  ExpectSizes(files, "a.qc", "OLD.QC", "none");
+  EXPECT_TRUE(files.Operations().empty());
+}
+
 // Pieces of a gather write, with empty ones among them, and their joined bytes.
 struct Gather {
   std::vector<std::string> storage;

@@ -34,6 +34,16 @@ std::error_code MemoryFileSystem::Read(const std::string& path, std::string& con
   return {};
 }
 
+std::error_code MemoryFileSystem::SizeOf(const std::string& path, uint64_t& bytes) {
+  bytes = 0;
+  auto it = files_.find(path);
+  if (it != files_.end())
+    bytes = it->second.size();
+  else if (!directories_.count(path))
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  return {};
+}
+
 std::error_code MemoryFileSystem::CreateTemporary(const std::string& path, std::string& temporary) {
   std::string name = TemporaryNameFor(path, ".tmp" + std::to_string(++temporaryCount_));
   if (std::error_code error = Do(FileOperation::Open, name)) return error;

@@ -27,6 +27,8 @@ class MemoryFileSystem : public FileSystem {
   // a Close; a rename a Rename.
   std::error_code List(std::vector<std::string>& names) override;
   std::error_code Read(const std::string& path, std::string& content) override;
+  // Not an operation: it never fails but for a missing file.
+  std::error_code SizeOf(const std::string& path, uint64_t& bytes) override;
   std::error_code CreateTemporary(const std::string& path, std::string& temporary) override;
   using FileSystem::Overwrite;
   std::error_code Overwrite(const std::string& path,
