@@ -39,19 +39,22 @@ constexpr int32_t kMaxSlot = 65535;
 // large ones are not copied as they grow: about what a program of that length fills (one
 // statement per 20 bytes of source, one global definition per 55, 7 bytes of source per
 // byte of strings, one global slot per 60), with a margin. Pages never written are never
-// touched.
+// touched. Sources longer than kReservingSourceBytes in all reserve as much as that length,
+// and the blocks grow from there.
+constexpr uint64_t kReservingSourceBytes = uint64_t{64} << 20;
 constexpr uint64_t kSourceBytesPerStatement = 16;
 constexpr uint64_t kSourceBytesPerGlobalDef = 40;
 constexpr uint64_t kSourceBytesPerStringByte = 5;
 constexpr uint64_t kSourceBytesPerGlobalSlot = 40;
 
-uint64_t TotalSourceBytes(platform::FileSystem& files, const std::vector<std::string>& sources) {
+uint64_t SourceBytesForReserving(platform::FileSystem& files,
+                                 const std::vector<std::string>& sources) {
   uint64_t total = 0;
   for (const std::string& source : sources) {
     uint64_t bytes = 0;
     if (!files.SizeOf(source, bytes)) total += bytes;
   }
-  return total;
+  return std::min(total, kReservingSourceBytes);
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
     globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
     noteShape(type.name);
   }
-  const uint64_t sourceBytes = TotalSourceBytes(files, this->sourceList);
+  const uint64_t sourceBytes = SourceBytesForReserving(files, this->sourceList);
   program.statements.reserve(sourceBytes / kSourceBytesPerStatement);
   program.globalDefs.reserve(sourceBytes / kSourceBytesPerGlobalDef);
   program.strings.reserve(sourceBytes / kSourceBytesPerStringByte);

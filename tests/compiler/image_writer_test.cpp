@@ -191,4 +191,23 @@ TEST_F(ImageWriterTest, FailedWriteReportsAndKeepsTheEarlierFile) {
   EXPECT_EQ(files_.Files().at("out/progs.dat"), "EARLIER");
 }
 
+// The large blocks are reserved from the length of the sources before anything is read,
+// so that filling them does not move them; a missing source counts for nothing.
+TEST(ImageBlocks, AreReservedFromTheLengthOfTheSources) {
+  platform::MemoryFileSystem files;
+  testing_platform::MemoryEnvironment run{files};
+  files.AddFile("a.qc", std::string(48000, ' '));
+  files.AddFile("b.qc", std::string(32000, ' '));
+  CompilerContext context(files, run.Console(), {"a.qc", "b.qc", "missing.qc"});
+  EXPECT_TRUE(files.Operations().empty()) << "no source is opened";
+  const image::ProgramImage& program = context.program;
+  EXPECT_GE(program.statements.capacity(), 80000u / 16);
+  EXPECT_GE(program.globalDefs.capacity(), 80000u / 40);
+  EXPECT_GE(program.strings.capacity(), 80000u / 5);
+  EXPECT_GE(program.globalValues.capacity(), 80000u / 40);
+  // The start-up contents are there all the same.
+  EXPECT_EQ(program.statements.size(), 1u);
+  EXPECT_EQ(program.globalValues.size(), static_cast<size_t>(image::kReservedSlotCount));
+}
+
 }  // namespace
