@@ -45,17 +45,16 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
       warnings(this->errors),
       sourceList(std::move(sourceList)),
       lexer(*this) {
-  auto noteShape = [this](std::string_view name) {
-    keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
+  auto noteShape = [this](Symbol* keyword) {
+    const std::string& name = keyword->name;
+    KeywordPair& pair =
+        keywordsByShape_[static_cast<size_t>(name[0] - 'A') * (kLongestKeyword + 1) + name.size()];
+    pair[pair[0] == nullptr ? 0 : 1] = keyword;
   };
-  for (const KeywordEntry& keyword : kKeywords) {
-    globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
-    noteShape(keyword.name);
-  }
-  for (const TypeEntry& type : kTypeKeywords) {
-    globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
-    noteShape(type.name);
-  }
+  for (const KeywordEntry& keyword : kKeywords)
+    noteShape(globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code)));
+  for (const TypeEntry& type : kTypeKeywords)
+    noteShape(globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type)));
   program.globalValues.assign(image::kReservedSlotCount, 0);
   program.statements.assign(1, image::StatementRecord{});
   program.strings.assign(2, '\0');

@@ -310,6 +310,36 @@ TEST_F(LexerTest, ErrorsStopAtTheCharacterThatCausedThem) {
   }
 }
 
+TEST_F(LexerTest, ErrorsShowTheWholeLineTheyStoppedIn) {
+  // The line shown ends at its own break, or at the end of the text; a zero byte belongs
+  // to the line: it is an unknown character, and a plain one inside a string or a comment.
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* message;
+    int64_t line;
+    size_t position;
+    std::string sourceLine;
+  };
+  const Case cases[] = {
+      {"a \0 b\nc"s, "Caractère inconnu", 1, 2, "a \0 b"s},
+      {"a // \0\r\n\"x\0y\"\r\n@ z"s, "Caractère inconnu", 3, 0, "@ z"},
+      {"a\r\n\"abc\r\nb", "Fin de ligne avant fin de chaîne", 2, 4, "\"abc"},
+      {"a\r\"b\0c"s, "Fin de ligne avant fin de chaîne", 2, 4, "\"b\0c"s},
+      {"a\n\nb c ]\n\n", "Caractère inconnu", 3, 4, "b c ]"},
+      {"a\n[1 2\r3]", "Valeur réelle attendue", 2, 4, "[1 2"},
+  };
+  for (const Case& c : cases) {
+    files_ = platform::MemoryFileSystem();
+    CompileError error = LexError(c.text);
+    EXPECT_EQ(error.message, c.message) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.lineNumber, c.line) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.position, c.position) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.sourceLine, c.sourceLine) << testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(Lex("\"x\0y\" // \0\nb"s), "Str(" + "x\0y"s + ") Var(b) End");
+}
+
 TEST_F(LexerTest, UnexpectedTokenLeavesThePositionAfterItsBlanks) {
   CompilerContext& context = MakeContext({{"a.qc", "a   b // c\nx"}});
   context.lexer.Reset();
@@ -397,11 +427,11 @@ TEST_F(LexerTest, AFileThatCannotBeOpenedAfterAnotherShowsTheLastLineRead) {
 
 namespace {
 
-TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
-  // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does; a
-  // name whose initial and length match no keyword comes as a new name (its text unset),
-  // even a known one; a name shaped like a keyword is looked up. A literal comes with its
-  // code only: nothing reads the value of a token passed over.
+TEST_F(LexerTest, SkipRecognisesOnlyKeywords) {
+  // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does;
+  // any other name comes as a new name (its text unset), even a known one shaped like a
+  // keyword. A literal comes with its code only: nothing reads the value of a token passed
+  // over.
   const std::string text = "Var ObjData real FUNCTION x f Vaxx Vxy abcdefghi { } ; \"s\" 2";
   CompilerContext& context = MakeContext({{"a.qc", text}});
   context.globalTable.Insert(
@@ -422,7 +452,7 @@ TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
     }
     return tokens;
   };
-  EXPECT_EQ(read(true), "VAR OBJDATA Type(2) FUNC New New Var(Vaxx) New New { } Semi Str Real ");
+  EXPECT_EQ(read(true), "VAR OBJDATA Type(2) FUNC New New New New New { } Semi Str Real ");
   EXPECT_EQ(read(false),
             "VAR OBJDATA Type(2) FUNC Var(x) Func(f) Var(Vaxx) New New { } Semi Str(s) Real(2) ");
 }
