@@ -51,10 +51,17 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
         keywordsByShape_[static_cast<size_t>(name[0] - 'A') * (kLongestKeyword + 1) + name.size()];
     pair[pair[0] == nullptr ? 0 : 1] = keyword;
   };
-  for (const KeywordEntry& keyword : kKeywords)
+  auto noteDeclarationShape = [this](std::string_view name) {
+    declarationShapes_[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
+  };
+  for (const KeywordEntry& keyword : kKeywords) {
     noteShape(globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code)));
-  for (const TypeEntry& type : kTypeKeywords)
+    if (StartsDeclaration(keyword.code)) noteDeclarationShape(keyword.name);
+  }
+  for (const TypeEntry& type : kTypeKeywords) {
     noteShape(globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type)));
+    noteDeclarationShape(type.name);
+  }
   program.globalValues.assign(image::kReservedSlotCount, 0);
   program.statements.assign(1, image::StatementRecord{});
   program.strings.assign(2, '\0');

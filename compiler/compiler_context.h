@@ -72,6 +72,12 @@ class CompilerContext {
   bool MayBeKeyword(char initial, size_t length) const {
     return length <= kLongestKeyword && KeywordsShaped(initial, length)[0] != nullptr;
   }
+  // Whether a name of this initial letter and length may be a keyword that starts a
+  // declaration (VAR, OBJDATA or a type keyword); the initial must be a letter.
+  bool MayStartDeclaration(char initial, size_t length) const {
+    const size_t letter = static_cast<size_t>((initial | 0x20) - 'a');
+    return length < 32 && ((declarationShapes_[letter] >> length) & 1u) != 0;
+  }
 
   // The image being built: blocks 1, 2, 3, 5 and 6 grow as the passes go, from their
   // reserved starting entries; the header's codesysNumber and fieldSlotCount are set by
@@ -131,6 +137,9 @@ class CompilerContext {
     return keywordsByShape_[static_cast<size_t>(letter - 'A') * (kLongestKeyword + 1) + length];
   }
   std::array<KeywordPair, 26 * (kLongestKeyword + 1)> keywordsByShape_{};
+  // Bit n of the entry of a letter: a keyword that starts a declaration has n characters
+  // and that initial.
+  std::array<uint32_t, 26> declarationShapes_{};
 };
 
 }  // namespace treva

@@ -9,6 +9,7 @@
 #endif
 
 #include "compiler/compiler_context.h"
+#include "compiler/line_masks.h"
 #include "image/ascii_case.h"
 #include "image/real_literal.h"
 
@@ -173,9 +174,63 @@ void Lexer::Skip() {
 }
 
 void Lexer::SkipToDeclaration() {
-  do ReadToken(/*skipping=*/true);
-  while (token_.code != TokenCode::TokVar && token_.code != TokenCode::TokObjdata &&
-         token_.code != TokenCode::TokType && token_.code != TokenCode::TokEnd);
+  // Once the field table is installed, a name after "." must be a field: every token is
+  // then read.
+  const bool wholeLines = !context_.fieldTableInstalled;
+  do {
+    if (wholeLines && fileOpen_ && AtEndOfLine()) PassPlainLines();
+    ReadToken(/*skipping=*/true);
+  } while (!StartsDeclaration(token_.code) && token_.code != TokenCode::TokEnd);
+}
+
+void Lexer::PassPlainLines() {
+  for (;;) {
+    PassLineBreak();
+    if (nextLine_ >= fileEnd_) return;
+    ReadNextLine();
+    SkipBlanks();
+    const char* end = PlainLineEnd(cursor_);
+    if (end == nullptr) return;
+    cursor_ = end;
+  }
+}
+
+const char* Lexer::PlainLineEnd(const char* text) const {
+  const LineMasks masks = ClassifyLine(text);
+  const uint64_t comments = masks.slashes & (masks.slashes >> 1);
+  const uint64_t ends = masks.breaks | masks.others | comments;
+  if (ends == 0) return nullptr;  // a longer line
+  const int end = std::countr_zero(ends);
+  if ((masks.others >> end) & 1u) return nullptr;
+  // The runs of name characters before the end: a run that starts with a letter is a name,
+  // one that starts with digits only is a number (or its decimals), and one that starts
+  // with "_" an error.
+  const uint64_t before = (uint64_t{1} << end) - 1;  // end < 64
+  const uint64_t runs = (masks.letters | masks.digits | masks.underscores) & before;
+  const uint64_t starts = runs & ~(runs << 1);
+  if ((starts & masks.underscores) != 0) return nullptr;
+  // Adding its first bit to a run clears the run.
+  const uint64_t numbers = runs & ~(runs + (starts & masks.digits));
+  if ((numbers & ~masks.digits) != 0) return nullptr;
+  for (uint64_t names = starts & masks.letters; names != 0; names &= names - 1) {
+    const int start = std::countr_zero(names);
+    const size_t length = static_cast<size_t>(std::countr_zero(~(runs >> start)));
+    if (context_.MayStartDeclaration(text[start], length) &&
+        IsDeclarationKeyword(text + start, length))
+      return nullptr;
+  }
+  const char* lineEnd = text + end;
+  if ((comments >> end) & 1u)
+    lineEnd += LineBreak(lineEnd, 0, static_cast<size_t>(fileEnd_ - lineEnd));
+  return lineEnd;
+}
+
+bool Lexer::IsDeclarationKeyword(const char* name, size_t length) const {
+  Symbol* keyword = context_.KeywordNamed(name, length);
+  if (keyword == nullptr) return false;
+  Token token;
+  keyword->SetToken(token);
+  return StartsDeclaration(token.code);
 }
 
 std::string Lexer::CurrentSourceName() const {

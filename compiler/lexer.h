@@ -71,6 +71,17 @@ class Lexer {
   std::string_view TextFromLine() const {
     return std::string_view(lineBegin_, static_cast<size_t>(lineLimit_ - lineBegin_));
   }
+  // From the end of a line of the open file, passes over the lines that follow it as
+  // SkipToDeclaration would, as long as each one is plain (see PlainLineEnd); stops at the
+  // first token of the first line that is not, or at the end of the last line of the file.
+  void PassPlainLines();
+  // Where the line ends that holds `text`, the read position after blanks, when reading
+  // its tokens from there would meet nothing but names, numbers, blanks, punctuation and a
+  // comment, no error and no token that starts a declaration; null otherwise, and for a
+  // line too long to be classified at once.
+  const char* PlainLineEnd(const char* text) const;
+  // Whether the `length` characters at `name` are a keyword that starts a declaration.
+  bool IsDeclarationKeyword(const char* name, size_t length) const;
   // Makes the line of the open file that begins at nextLine_ the buffered one.
   void ReadNextLine();
   // Sets nextLine_ after the end of the buffered line of the open file.
