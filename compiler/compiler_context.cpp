@@ -67,16 +67,22 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
       warnings(this->errors),
       sourceList(std::move(sourceList)),
       lexer(*this) {
-  auto noteShape = [this](std::string_view name) {
-    keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
+  auto noteShape = [this](Symbol* keyword) {
+    const std::string& name = keyword->name;
+    KeywordPair& pair =
+        keywordsByShape_[static_cast<size_t>(name[0] - 'A') * (kLongestKeyword + 1) + name.size()];
+    pair[pair[0] == nullptr ? 0 : 1] = keyword;
+  };
+  auto noteDeclarationShape = [this](std::string_view name) {
+    declarationShapes_[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
   };
   for (const KeywordEntry& keyword : kKeywords) {
-    globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
-    noteShape(keyword.name);
+    noteShape(globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code)));
+    if (StartsDeclaration(keyword.code)) noteDeclarationShape(keyword.name);
   }
   for (const TypeEntry& type : kTypeKeywords) {
-    globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
-    noteShape(type.name);
+    noteShape(globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type)));
+    noteDeclarationShape(type.name);
   }
   const uint64_t sourceBytes = SourceBytesForReserving(files, this->sourceList);
   program.statements.reserve(sourceBytes / kSourceBytesPerStatement);

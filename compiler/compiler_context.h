@@ -59,14 +59,24 @@ class CompilerContext {
   SymbolTable globalTable;           // keywords, types, globals, vector components, functions
   SymbolTable fieldTable;            // fields and their vector components
   bool fieldTableInstalled = false;  // set at the end of pass 1
-  // The shapes of the keywords and type keywords: bit n of the entry of a letter is set
-  // when one of them has n characters and begins with that letter (in either case).
-  std::array<uint32_t, 26> keywordLengthsByInitial{};
+  // The keyword or type keyword spelled as the `length` characters at `name` (in any case),
+  // or null; found by shape without a look-up in the tables.
+  Symbol* KeywordNamed(const char* name, size_t length) const {
+    if (length > kLongestKeyword) return nullptr;
+    for (Symbol* keyword : KeywordsShaped(name[0], length))
+      if (keyword != nullptr && NamesEqual(keyword->name, std::string_view(name, length)))
+        return keyword;
+    return nullptr;
+  }
   // Whether a name of this initial letter and length may be a keyword or type keyword.
   bool MayBeKeyword(char initial, size_t length) const {
-    const unsigned char letter = image::UpperCaseAscii(static_cast<unsigned char>(initial));
-    return letter >= 'A' && letter <= 'Z' && length < 32 &&
-           ((keywordLengthsByInitial[letter - 'A'] >> length) & 1u) != 0;
+    return length <= kLongestKeyword && KeywordsShaped(initial, length)[0] != nullptr;
+  }
+  // Whether a name of this initial letter and length may be a keyword that starts a
+  // declaration (VAR, OBJDATA or a type keyword); the initial must be a letter.
+  bool MayStartDeclaration(char initial, size_t length) const {
+    const size_t letter = static_cast<size_t>((initial | 0x20) - 'a');
+    return length < 32 && ((declarationShapes_[letter] >> length) & 1u) != 0;
   }
 
   // The image being built: blocks 1, 2, 3, 5 and 6 grow as the passes go, from their
@@ -114,6 +124,22 @@ class CompilerContext {
   // and the row cleared from column 1.
   void ShowFileName();
   void ClearProgressLine();
+
+ private:
+  static constexpr size_t kLongestKeyword = 8;
+  // The keywords and type keywords of each shape: an initial letter (in either case) and a
+  // length; no shape has more than two.
+  using KeywordPair = std::array<Symbol*, 2>;
+  const KeywordPair& KeywordsShaped(char initial, size_t length) const {
+    static constexpr KeywordPair kNone{};
+    const unsigned char letter = image::UpperCaseAscii(static_cast<unsigned char>(initial));
+    if (letter < 'A' || letter > 'Z') return kNone;
+    return keywordsByShape_[static_cast<size_t>(letter - 'A') * (kLongestKeyword + 1) + length];
+  }
+  std::array<KeywordPair, 26 * (kLongestKeyword + 1)> keywordsByShape_{};
+  // Bit n of the entry of a letter: a keyword that starts a declaration has n characters
+  // and that initial.
+  std::array<uint32_t, 26> declarationShapes_{};
 };
 
 }  // namespace treva

@@ -9,6 +9,7 @@
 #endif
 
 #include "compiler/compiler_context.h"
+#include "compiler/line_masks.h"
 #include "image/ascii_case.h"
 #include "image/real_literal.h"
 
@@ -34,10 +35,6 @@ constexpr bool IsDigit(unsigned char c) {
                                     IsDigit(static_cast<unsigned char>(c)) || c == '_';
   return table;
 }();
-
-// Zero bytes kept after each source's text: a scan may read up to 16 bytes from any place
-// of a line up to its end.
-constexpr size_t kSourcePadding = 16;
 
 // The number of name characters (letters, digits and "_") from `name` on, reading 16 bytes
 // at a time; the text must stop with another character, and 16 bytes after it be readable.
@@ -68,8 +65,39 @@ size_t NameLength(const char* name) {
 #endif
 }
 
+// The number of blanks (spaces and backspaces) from `text` on, reading 16 bytes at a time;
+// the text must stop with another character, and 16 bytes after it be readable.
+size_t BlankLength(const char* text) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i backspace = _mm_set1_epi8(static_cast<char>(kBackspace));
+  for (size_t length = 0;; length += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length));
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(c, space), _mm_cmpeq_epi8(c, backspace));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (others != 0) return length + static_cast<size_t>(std::countr_zero(others));
+  }
+#else
+  size_t length = 0;
+  while (text[length] == ' ' || text[length] == static_cast<char>(kBackspace)) ++length;
+  return length;
+#endif
+}
+
 // How a token begins, by its first character.
-enum class StartKind : uint8_t { Unknown, Single, Letter, Digit, Minus, OrPair, Vector, String };
+// LineEnd: a line break, or a zero, which is the end of the text when the text is read to
+// its end and an unknown character otherwise.
+enum class StartKind : uint8_t {
+  Unknown,
+  Single,
+  Letter,
+  Digit,
+  Minus,
+  OrPair,
+  Vector,
+  String,
+  LineEnd
+};
 struct StartClass {
   StartKind kind = StartKind::Unknown;
   TokenCode code = TokenCode::TokNone;      // Single, OrPair: the token of the character alone
@@ -101,6 +129,7 @@ constexpr std::array<StartClass, 256> kStartClasses = [] {
   table['-'].kind = StartKind::Minus;
   table['['].kind = StartKind::Vector;
   table['"'].kind = StartKind::String;
+  for (unsigned char c : {'\r', '\n', '\0'}) table[c].kind = StartKind::LineEnd;
   return table;
 }();
 
@@ -125,8 +154,11 @@ std::vector<std::string> Lexer::SplitLines(const std::string& content) {
 }
 
 void Lexer::Reset() {
+  // The buffered line stays the last line read until a line of the first file is read; the
+  // read position goes to its end, as after the last token of a pass.
   fileOpen_ = false;
-  fileLines_ = SourceLines();
+  cursor_ = LineEnd();
+  fileText_ = fileEnd_ = nextLine_ = kNoText;
   lineNumber_ = 0;
   nextFileIndex_ = 0;
   token_.code = TokenCode::TokNone;
@@ -142,9 +174,63 @@ void Lexer::Skip() {
 }
 
 void Lexer::SkipToDeclaration() {
-  do ReadToken(/*skipping=*/true);
-  while (token_.code != TokenCode::TokVar && token_.code != TokenCode::TokObjdata &&
-         token_.code != TokenCode::TokType && token_.code != TokenCode::TokEnd);
+  // Once the field table is installed, a name after "." must be a field: every token is
+  // then read.
+  const bool wholeLines = !context_.fieldTableInstalled;
+  do {
+    if (wholeLines && fileOpen_ && AtEndOfLine()) PassPlainLines();
+    ReadToken(/*skipping=*/true);
+  } while (!StartsDeclaration(token_.code) && token_.code != TokenCode::TokEnd);
+}
+
+void Lexer::PassPlainLines() {
+  for (;;) {
+    PassLineBreak();
+    if (nextLine_ >= fileEnd_) return;
+    ReadNextLine();
+    SkipBlanks();
+    const char* end = PlainLineEnd(cursor_);
+    if (end == nullptr) return;
+    cursor_ = end;
+  }
+}
+
+const char* Lexer::PlainLineEnd(const char* text) const {
+  const LineMasks masks = ClassifyLine(text);
+  const uint64_t comments = masks.slashes & (masks.slashes >> 1);
+  const uint64_t ends = masks.breaks | masks.others | comments;
+  if (ends == 0) return nullptr;  // a longer line
+  const int end = std::countr_zero(ends);
+  if ((masks.others >> end) & 1u) return nullptr;
+  // The runs of name characters before the end: a run that starts with a letter is a name,
+  // one that starts with digits only is a number (or its decimals), and one that starts
+  // with "_" an error.
+  const uint64_t before = (uint64_t{1} << end) - 1;  // end < 64
+  const uint64_t runs = (masks.letters | masks.digits | masks.underscores) & before;
+  const uint64_t starts = runs & ~(runs << 1);
+  if ((starts & masks.underscores) != 0) return nullptr;
+  // Adding its first bit to a run clears the run.
+  const uint64_t numbers = runs & ~(runs + (starts & masks.digits));
+  if ((numbers & ~masks.digits) != 0) return nullptr;
+  for (uint64_t names = starts & masks.letters; names != 0; names &= names - 1) {
+    const int start = std::countr_zero(names);
+    const size_t length = static_cast<size_t>(std::countr_zero(~(runs >> start)));
+    if (context_.MayStartDeclaration(text[start], length) &&
+        IsDeclarationKeyword(text + start, length))
+      return nullptr;
+  }
+  const char* lineEnd = text + end;
+  if ((comments >> end) & 1u)
+    lineEnd += LineBreak(lineEnd, 0, static_cast<size_t>(fileEnd_ - lineEnd));
+  return lineEnd;
+}
+
+bool Lexer::IsDeclarationKeyword(const char* name, size_t length) const {
+  Symbol* keyword = context_.KeywordNamed(name, length);
+  if (keyword == nullptr) return false;
+  Token token;
+  keyword->SetToken(token);
+  return StartsDeclaration(token.code);
 }
 
 std::string Lexer::CurrentSourceName() const {
@@ -152,10 +238,16 @@ std::string Lexer::CurrentSourceName() const {
 }
 
 void Lexer::ReadNextLine() {
-  line_ = fileLines_.Next();
+  lineBegin_ = cursor_ = nextLine_;
+  lineLimit_ = fileEnd_;
   ++lineNumber_;
   ++linesReadFromFile_;
-  position_ = 0;
+}
+
+void Lexer::PassLineBreak() {
+  const size_t size = static_cast<size_t>(fileEnd_ - fileText_);
+  const size_t end = static_cast<size_t>(cursor_ - fileText_);
+  nextLine_ = fileText_ + (end < size ? AfterLineBreak(fileText_, end, size) : size);
 }
 
 void Lexer::OpenNextFile() {
@@ -185,29 +277,37 @@ void Lexer::OpenNextFile() {
     ++lineNumber_;  // the failed read of the first line, which stores nothing
     context_.ReportError("Erreur de lecture / fichier vide");
   }
-  fileLines_ = SourceLines(std::string_view(*source).substr(0, source->size() - kSourcePadding));
+  fileText_ = nextLine_ = source->data();
+  fileEnd_ = fileText_ + (source->size() - kSourcePadding);
   fileOpen_ = true;
-  do {
-    if (FileAtEnd()) context_.ReportError("Erreur de lecture / fichier vide");
+  for (;;) {
+    if (nextLine_ >= fileEnd_) context_.ReportError("Erreur de lecture / fichier vide");
     ReadNextLine();
     SkipBlanks();
-  } while (AtEndOfLine());
+    if (!AtEndOfLine()) break;
+    PassLineBreak();
+  }
 }
 
 void Lexer::SkipBlanks() {
-  // The line's characters through a local pointer, which writes to other members cannot
-  // change, so that the loop keeps everything in registers.
-  const char* line = line_.data();
-  size_t position = position_;
-  while (line[position] == ' ' || line[position] == kBackspace) ++position;
-  if (line[position] == '/' && line[position + 1] == '/') position = line_.size();
-  position_ = position;
+  // Through a local pointer, which writes to other members cannot change, so that the loop
+  // keeps it in a register.
+  const char* cursor = cursor_;
+  // Most often no blank or one stands there; an indentation is passed over in one scan.
+  if (*cursor == ' ' || *cursor == kBackspace) {
+    ++cursor;
+    if (*cursor == ' ' || *cursor == kBackspace) cursor += BlankLength(cursor);
+  }
+  if (cursor[0] == '/' && cursor[1] == '/')
+    cursor += LineBreak(cursor, 0, static_cast<size_t>(lineLimit_ - cursor));
+  cursor_ = cursor;
 }
 
 bool Lexer::ReachNextToken() {
   // The next line of the open file that holds a token.
   while (fileOpen_ && AtEndOfLine()) {
-    if (FileAtEnd()) break;
+    PassLineBreak();
+    if (nextLine_ >= fileEnd_) break;
     ReadNextLine();
     SkipBlanks();
   }
@@ -215,7 +315,7 @@ bool Lexer::ReachNextToken() {
   if (!fileOpen_ || AtEndOfLine()) {
     if (fileOpen_) {
       fileOpen_ = false;
-      fileLines_ = SourceLines();
+      fileText_ = fileEnd_ = nextLine_ = kNoText;
       lineNumber_ = 0;
     }
     if (nextFileIndex_ >= context_.sourceList.size()) return false;
@@ -228,63 +328,67 @@ void Lexer::ReadToken(bool skipping) {
   const bool fieldContext = token_.code == TokenCode::TokDot && context_.fieldTableInstalled;
   token_.symbol = nullptr;  // set again by the symbol of a name
 
-  if ((!fileOpen_ || AtEndOfLine()) && !ReachNextToken()) {
-    token_.code = TokenCode::TokEnd;
-    return;
-  }
-
-  const char* line = line_.data();
-  const unsigned char c = static_cast<unsigned char>(line[position_]);
-  const unsigned char next = static_cast<unsigned char>(line[position_ + 1]);
-  // One jump by the class of the first character; a token of one character has its code
-  // in the table.
-  const StartClass start = kStartClasses[c];
-  switch (start.kind) {
-    case StartKind::Single:
-      token_.code = start.code;
-      ++position_;
-      break;
-    case StartKind::Letter:
-      ReadIdentifier(fieldContext, skipping);
-      break;
-    case StartKind::Minus:
-      if (!IsDigit(next)) {
-        token_.code = TokenCode::TokMinus;
-        ++position_;
-        break;
-      }
-      [[fallthrough]];
-    case StartKind::Digit:
-      if (skipping)
-        PassNumber();
-      else
-        token_.real = ReadNumber();
-      token_.code = TokenCode::TokReal;
-      break;
-    case StartKind::OrPair:
-      // "=" "!" "<" ">": the pair with "=" after them; "&" "|": the doubled character.
-      if (next == start.pairWith) {
-        token_.code = start.pairCode;
-        position_ += 2;
-      } else {
+  for (;;) {
+    const unsigned char c = static_cast<unsigned char>(cursor_[0]);
+    const unsigned char next = static_cast<unsigned char>(cursor_[1]);
+    // One jump by the class of the first character; a token of one character has its code
+    // in the table.
+    const StartClass start = kStartClasses[c];
+    switch (start.kind) {
+      case StartKind::Single:
         token_.code = start.code;
-        ++position_;
-      }
-      break;
-    case StartKind::Vector:
-      if (skipping)
-        PassVector();
-      else
-        ReadVector();
-      break;
-    case StartKind::String:
-      if (skipping)
-        PassString();
-      else
-        ReadString();
-      break;
-    case StartKind::Unknown:
-      context_.ReportError("Caractère inconnu");
+        ++cursor_;
+        break;
+      case StartKind::Letter:
+        ReadIdentifier(fieldContext, skipping);
+        break;
+      case StartKind::Minus:
+        if (!IsDigit(next)) {
+          token_.code = TokenCode::TokMinus;
+          ++cursor_;
+          break;
+        }
+        [[fallthrough]];
+      case StartKind::Digit:
+        if (skipping)
+          PassNumber();
+        else
+          token_.real = ReadNumber();
+        token_.code = TokenCode::TokReal;
+        break;
+      case StartKind::OrPair:
+        // "=" "!" "<" ">": the pair with "=" after them; "&" "|": the doubled character.
+        if (next == start.pairWith) {
+          token_.code = start.pairCode;
+          cursor_ += 2;
+        } else {
+          token_.code = start.code;
+          ++cursor_;
+        }
+        break;
+      case StartKind::Vector:
+        if (skipping)
+          PassVector();
+        else
+          ReadVector();
+        break;
+      case StartKind::String:
+        if (skipping)
+          PassString();
+        else
+          ReadString();
+        break;
+      case StartKind::LineEnd:
+        if (!AtEndOfLine()) context_.ReportError("Caractère inconnu");  // a zero in a line
+        if (!ReachNextToken()) {
+          token_.code = TokenCode::TokEnd;
+          return;
+        }
+        continue;
+      case StartKind::Unknown:
+        context_.ReportError("Caractère inconnu");
+    }
+    break;
   }
 
   if (fieldContext && token_.code != TokenCode::TokField)
@@ -293,11 +397,14 @@ void Lexer::ReadToken(bool skipping) {
 }
 
 void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
-  const char* name = line_.data() + position_;
+  const char* name = cursor_;
   const size_t length = NameLength(name);
-  position_ += length;
-  if (skipping && !context_.MayBeKeyword(*name, length)) {
-    token_.code = TokenCode::TokNewName;
+  cursor_ += length;
+  if (skipping) {
+    if (Symbol* keyword = context_.KeywordNamed(name, length))
+      keyword->SetToken(token_);
+    else
+      token_.code = TokenCode::TokNewName;
     return;
   }
   token_.text = std::string_view(name, length);
@@ -322,39 +429,43 @@ void Lexer::ReadIdentifier(bool fieldContext, bool skipping) {
 }
 
 bool Lexer::ReadSign() {
-  const bool negative = At(position_) == '-';
-  if (negative) ++position_;
-  if (!IsDigit(At(position_))) context_.ReportError("Valeur réelle attendue");
+  const bool negative = *cursor_ == '-';
+  if (negative) ++cursor_;
+  if (!IsDigit(static_cast<unsigned char>(*cursor_)))
+    context_.ReportError("Valeur réelle attendue");
   return negative;
 }
 
 float Lexer::ReadNumber() {
   const bool negative = ReadSign();
-  const float value = image::ReadUnsignedReal(line_, position_);
+  size_t position = ReadPosition();
+  const float value = image::ReadUnsignedReal(TextFromLine(), position);
+  cursor_ = lineBegin_ + position;
   return negative ? -value : value;
 }
 
-size_t Lexer::ClosingQuote() {
-  const size_t quote = line_.find('"', position_ + 1);
-  if (quote == std::string_view::npos) {
-    position_ = line_.size();  // the caret after the last character read
+const char* Lexer::ClosingQuote() {
+  const char* quote = cursor_ + 1;
+  while (quote < lineLimit_ && *quote != '"' && *quote != '\r' && *quote != '\n') ++quote;
+  if (quote == lineLimit_ || *quote != '"') {
+    cursor_ = quote;  // the caret after the last character of the line
     context_.ReportError("Fin de ligne avant fin de chaîne");
   }
   return quote;
 }
 
 void Lexer::ReadString() {
-  const size_t start = position_ + 1;
-  const size_t quote = ClosingQuote();
-  stringText_.assign(line_.data() + start, quote - start);
+  const char* start = cursor_ + 1;
+  const char* quote = ClosingQuote();
+  stringText_.assign(start, quote);
   std::replace(stringText_.begin(), stringText_.end(), '|', '\n');
   token_.text = stringText_;
-  position_ = quote + 1;
+  cursor_ = quote + 1;
   token_.code = TokenCode::TokString;
 }
 
 void Lexer::ReadVector() {
-  ++position_;
+  ++cursor_;
   SkipBlanks();
   for (float& component : token_.vector) {
     component = ReadNumber();
@@ -364,23 +475,23 @@ void Lexer::ReadVector() {
 }
 
 void Lexer::CloseVector() {
-  if (At(position_) != ']') context_.ReportError("\"]\" attendu");
-  ++position_;
+  if (*cursor_ != ']') context_.ReportError("\"]\" attendu");
+  ++cursor_;
   token_.code = TokenCode::TokVector;
 }
 
 void Lexer::PassNumber() {
   ReadSign();
-  position_ = image::UnsignedRealEnd(line_, position_);
+  cursor_ = lineBegin_ + image::UnsignedRealEnd(TextFromLine(), ReadPosition());
 }
 
 void Lexer::PassString() {
-  position_ = ClosingQuote() + 1;
+  cursor_ = ClosingQuote() + 1;
   token_.code = TokenCode::TokString;
 }
 
 void Lexer::PassVector() {
-  ++position_;
+  ++cursor_;
   SkipBlanks();
   for (int component = 0; component < 3; ++component) {
     PassNumber();

@@ -7,10 +7,7 @@
 #endif
 
 namespace treva {
-namespace {
 
-// The position of the first carriage return or line feed of text[position, size), or size
-// when there is none; it reads 16 bytes at a time while 16 bytes remain.
 size_t LineBreak(const char* text, size_t position, size_t size) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
@@ -26,16 +23,10 @@ size_t LineBreak(const char* text, size_t position, size_t size) {
   return position;
 }
 
-}  // namespace
-
 std::string_view SourceLines::Next() {
   const size_t end = LineBreak(text_.data(), position_, text_.size());
   std::string_view line = text_.substr(position_, end - position_);
-  position_ = end;
-  if (end < text_.size()) {
-    if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++position_;
-    ++position_;
-  }
+  position_ = end < text_.size() ? AfterLineBreak(text_.data(), end, text_.size()) : end;
   return line;
 }
 

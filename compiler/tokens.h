@@ -67,11 +67,16 @@ inline constexpr bool IsNameToken(TokenCode code) {
   return code >= TokenCode::TokNewName && code <= TokenCode::TokFunction;
 }
 
+// The tokens that start a top-level declaration: a group of variables or fields, or a
+// function definition.
+inline constexpr bool StartsDeclaration(TokenCode code) {
+  return code == TokenCode::TokVar || code == TokenCode::TokObjdata || code == TokenCode::TokType;
+}
+
 // A top-level VAR or OBJDATA keyword directly followed by one of these opens an empty
 // group, which declares nothing.
 inline constexpr bool EndsEmptyTopLevelGroup(TokenCode code) {
-  return code == TokenCode::TokVar || code == TokenCode::TokFunctionKw ||
-         code == TokenCode::TokObjdata || code == TokenCode::TokType || code == TokenCode::TokEnd;
+  return StartsDeclaration(code) || code == TokenCode::TokFunctionKw || code == TokenCode::TokEnd;
 }
 
 // The current token: its code, the spelling of an identifier or the contents of a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/compiler_context.h"
+#include "tests/support/random.h"
 #include "tests/testing_platform/memory_file_system.h"
 #include "tests/testing_platform/memory_run.h"
 
@@ -310,6 +311,36 @@ TEST_F(LexerTest, ErrorsStopAtTheCharacterThatCausedThem) {
   }
 }
 
+TEST_F(LexerTest, ErrorsShowTheWholeLineTheyStoppedIn) {
+  // The line shown ends at its own break, or at the end of the text; a zero byte belongs
+  // to the line: it is an unknown character, and a plain one inside a string or a comment.
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* message;
+    int64_t line;
+    size_t position;
+    std::string sourceLine;
+  };
+  const Case cases[] = {
+      {"a \0 b\nc"s, "Caractère inconnu", 1, 2, "a \0 b"s},
+      {"a // \0\r\n\"x\0y\"\r\n@ z"s, "Caractère inconnu", 3, 0, "@ z"},
+      {"a\r\n\"abc\r\nb", "Fin de ligne avant fin de chaîne", 2, 4, "\"abc"},
+      {"a\r\"b\0c"s, "Fin de ligne avant fin de chaîne", 2, 4, "\"b\0c"s},
+      {"a\n\nb c ]\n\n", "Caractère inconnu", 3, 4, "b c ]"},
+      {"a\n[1 2\r3]", "Valeur réelle attendue", 2, 4, "[1 2"},
+  };
+  for (const Case& c : cases) {
+    files_ = platform::MemoryFileSystem();
+    CompileError error = LexError(c.text);
+    EXPECT_EQ(error.message, c.message) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.lineNumber, c.line) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.position, c.position) << testing::PrintToString(c.text);
+    EXPECT_EQ(error.sourceLine, c.sourceLine) << testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(Lex("\"x\0y\" // \0\nb"s), "Str(" + "x\0y"s + ") Var(b) End");
+}
+
 TEST_F(LexerTest, UnexpectedTokenLeavesThePositionAfterItsBlanks) {
   CompilerContext& context = MakeContext({{"a.qc", "a   b // c\nx"}});
   context.lexer.Reset();
@@ -397,11 +428,11 @@ TEST_F(LexerTest, AFileThatCannotBeOpenedAfterAnotherShowsTheLastLineRead) {
 
 namespace {
 
-TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
-  // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does; a
-  // name whose initial and length match no keyword comes as a new name (its text unset),
-  // even a known one; a name shaped like a keyword is looked up. A literal comes with its
-  // code only: nothing reads the value of a token passed over.
+TEST_F(LexerTest, SkipRecognisesOnlyKeywords) {
+  // Skip gives keywords, type keywords, punctuation, literals and the end as Expect does;
+  // any other name comes as a new name (its text unset), even a known one shaped like a
+  // keyword. A literal comes with its code only: nothing reads the value of a token passed
+  // over.
   const std::string text = "Var ObjData real FUNCTION x f Vaxx Vxy abcdefghi { } ; \"s\" 2";
   CompilerContext& context = MakeContext({{"a.qc", text}});
   context.globalTable.Insert(
@@ -422,7 +453,7 @@ TEST_F(LexerTest, SkipLooksUpOnlyNamesShapedLikeKeywords) {
     }
     return tokens;
   };
-  EXPECT_EQ(read(true), "VAR OBJDATA Type(2) FUNC New New Var(Vaxx) New New { } Semi Str Real ");
+  EXPECT_EQ(read(true), "VAR OBJDATA Type(2) FUNC New New New New New { } Semi Str Real ");
   EXPECT_EQ(read(false),
             "VAR OBJDATA Type(2) FUNC Var(x) Func(f) Var(Vaxx) New New { } Semi Str(s) Real(2) ");
 }
@@ -477,6 +508,71 @@ TEST_F(LexerTest, SkipEndsLiteralsAndReportsTheirErrorsAsReadingDoes) {
       return out.str();
     };
     EXPECT_EQ(trace(true), trace(false)) << text;
+  }
+}
+
+TEST_F(LexerTest, SkipToDeclarationPassesLinesOverAsReadingEachTokenDoes) {
+  // Lines without a string, a vector or an error are passed over whole; the stops, the
+  // places after them, the lines counted and every error with its place and line must be
+  // those of passing over one token at a time. Random lines over pieces that test each
+  // rule of that shortcut: keywords and names shaped like them, numbers run into names,
+  // "_", comments, literals, characters that start no token, long lines, every break.
+  using namespace std::string_literals;
+  const std::vector<std::string> plain = {
+      "var",   "VAR",     "Real",     "objdata",  "Vector", "String",    "pfunc",
+      "void",  "object",  "if",       "While",    "a",      "x1",        "count12",
+      "dir_x", "vars",    "Varx",     "reals",    "12",     "3.5",       "5.",
+      "-",     "-4",      ".",        ".5",       "/",      "=",         "==",
+      "&&",    "|",       ";",        "{",        "}",      "(",         ")",
+      ",",     "#",       ":",        "+",        "*",      "<",         ">=",
+      "!",     "\b",      "objdata2", "a.b",      "x/y",    "// var \"", std::string(40, 'q'),
+      "\"s\"", "\"var\"", "[1 2 3]",  "[-1 .5 2]"};
+  const std::vector<std::string> rare = {"_b", "7_", "12abc", "1.5var", "\"open", "[1 2",
+                                         "]",  "@",  "\t",    "\0"s,    "3._",    "1.e5"};
+  const std::vector<std::string> breaks = {"\n", "\r\n", "\r", "\n\n", "\r\n  \r\n"};
+  testing_support::Random random(1400);
+  auto line = [&] {
+    std::string text(random.Below(4u), ' ');
+    for (int piece = random.Between(0, 12); piece > 0; --piece) {
+      text += random.Percent(2) ? random.Pick(rare) : random.Pick(plain);
+      if (!random.Percent(15)) text += ' ';
+    }
+    return text;
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (const char* name : {"a.qc", "b.qc"}) {
+      std::string text;
+      for (int lines = random.Between(1, 25); lines > 0; --lines)
+        text += line() + (lines > 1 || random.Percent(50) ? random.Pick(breaks) : "");
+      sources.emplace_back(name, text);
+    }
+    files_ = platform::MemoryFileSystem();
+    CompilerContext& context = MakeContext(sources);
+    auto trace = [&](bool tokenByToken) {
+      std::ostringstream out;
+      try {
+        context.lexer.Reset();
+        while (context.lexer.Code() != TokenCode::TokEnd) {
+          out << CodeName(context.lexer.Code()) << "@" << context.lexer.LineNumber() << ":"
+              << context.lexer.ReadPosition() << "/" << context.lexer.LinesReadFromFile() << " ";
+          if (!tokenByToken) {
+            context.lexer.SkipToDeclaration();
+            continue;
+          }
+          do context.lexer.Skip();
+          while (!treva::StartsDeclaration(context.lexer.Code()) &&
+                 context.lexer.Code() != TokenCode::TokEnd);
+        }
+      } catch (const CompileError& error) {
+        out << error.message << "@" << error.lineNumber << ":" << error.position << " ["
+            << error.sourceLine << "]";
+      }
+      return out.str();
+    };
+    const std::string expected = trace(true);
+    ASSERT_EQ(trace(false), expected) << testing::PrintToString(sources[0].second) << "\n"
+                                      << testing::PrintToString(sources[1].second);
   }
 }
 
