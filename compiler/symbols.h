@@ -64,6 +64,8 @@ class FunctionSymbol : public VariableSymbol {
     token.symbol = this;
   }
   image::FunctionRecord record;
+  // 1 + the number under which SourceWarnings keeps its definition; 0 while it has none.
+  uint32_t definitionNumber = 0;
 };
 
 // Marker values of a FunctionRecord during the declaration pass.
