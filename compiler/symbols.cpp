@@ -33,23 +33,22 @@ uint64_t Word(const char* bytes) {
   return word;
 }
 
-// The word of the `count` (1 to 7) bytes at `bytes`, in memory order, zero after them,
-// read without going past them: two loads that overlap, whose common bytes agree.
+// The word of the `count` bytes at `bytes`, from sizeof(Part) to twice that, in memory
+// order, zero after them, read without going past them: two loads that overlap, whose
+// common bytes agree.
+template <typename Part>
+uint64_t OverlappingParts(const char* bytes, size_t count) {
+  Part low = 0;
+  Part high = 0;
+  std::memcpy(&low, bytes, sizeof(Part));
+  std::memcpy(&high, bytes + count - sizeof(Part), sizeof(Part));
+  return low | static_cast<uint64_t>(high) << (8 * (count - sizeof(Part)));
+}
+
+// The same for 1 to 7 bytes.
 uint64_t TailWord(const char* bytes, size_t count) {
-  if (count >= 4) {
-    uint32_t low = 0;
-    uint32_t high = 0;
-    std::memcpy(&low, bytes, 4);
-    std::memcpy(&high, bytes + count - 4, 4);
-    return low | static_cast<uint64_t>(high) << (8 * (count - 4));
-  }
-  if (count >= 2) {
-    uint16_t low = 0;
-    uint16_t high = 0;
-    std::memcpy(&low, bytes, 2);
-    std::memcpy(&high, bytes + count - 2, 2);
-    return low | static_cast<uint64_t>(high) << (8 * (count - 2));
-  }
+  if (count >= 4) return OverlappingParts<uint32_t>(bytes, count);
+  if (count >= 2) return OverlappingParts<uint16_t>(bytes, count);
   return static_cast<unsigned char>(bytes[0]);
 }
 
