@@ -58,7 +58,7 @@ class SlotIndex {
     if ((size_ + 1) * 2 > buckets_.size()) Grow();
     size_t i = BucketOf(key);
     for (; buckets_[i].filled; i = (i + 1) & (buckets_.size() - 1))
-      if (buckets_[i].key == key) return buckets_[i].slot;
+      if (Same(buckets_[i].key, key)) return buckets_[i].slot;
     const uint16_t slot = make();
     buckets_[i] = Bucket{key, slot, true};
     ++size_;
@@ -71,6 +71,12 @@ class SlotIndex {
     uint16_t slot = 0;
     bool filled = false;
   };
+  // Word by word, without the call to memcmp that comparing the arrays makes.
+  static bool Same(const Key& a, const Key& b) {
+    uint32_t difference = 0;
+    for (size_t k = 0; k < N; ++k) difference |= a[k] ^ b[k];
+    return difference == 0;
+  }
   size_t BucketOf(const Key& key) const {
     uint64_t hash = 0;
     for (uint32_t word : key) hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
