@@ -34,10 +34,11 @@ void SourceWarnings::SecondDefinitionPassedOver(const FunctionSymbol& function,
 
 void SourceWarnings::CallCompiled(const FunctionSymbol& function, int arguments,
                                   const SourcePlace& place) {
-  const Definition* definition = DefinitionOf(function);
-  if (definition == nullptr || definition->external) return;
+  // The counts first: they are in the symbol at hand, and most often agree.
   const int parameters = function.record.paramCount;
   if (arguments == parameters) return;
+  const Definition* definition = DefinitionOf(function);
+  if (definition == nullptr || definition->external) return;
   errors_.Line(WarningLine(place, "Appel de \"" + function.name + "\" avec " +
                                       Counted(arguments, "argument") + " ; sa définition (" +
                                       PlaceText(definition->place) + ") a " +
