@@ -27,39 +27,39 @@ uint32_t FoldedHash(std::string_view name) {
 
 namespace {
 
-uint64_t Word(const char* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
-
-// The word of the `count` bytes at `bytes`, from sizeof(Part) to twice that, in memory
-// order, zero after them, read without going past them: two loads that overlap, whose
-// common bytes agree.
+// The bits in which the `Part`s at two places differ.
 template <typename Part>
-uint64_t OverlappingParts(const char* bytes, size_t count) {
-  Part low = 0;
-  Part high = 0;
-  std::memcpy(&low, bytes, sizeof(Part));
-  std::memcpy(&high, bytes + count - sizeof(Part), sizeof(Part));
-  return low | static_cast<uint64_t>(high) << (8 * (count - sizeof(Part)));
+Part PartDifference(const char* a, const char* b) {
+  Part x = 0;
+  Part y = 0;
+  std::memcpy(&x, a, sizeof(Part));
+  std::memcpy(&y, b, sizeof(Part));
+  return x ^ y;
 }
 
-// The same for 1 to 7 bytes.
-uint64_t TailWord(const char* bytes, size_t count) {
-  if (count >= 4) return OverlappingParts<uint32_t>(bytes, count);
-  if (count >= 2) return OverlappingParts<uint16_t>(bytes, count);
-  return static_cast<unsigned char>(bytes[0]);
+// Whether the `count` bytes at a and at b differ, from sizeof(Part) to twice that: two
+// comparisons that overlap, and read nothing past them.
+template <typename Part>
+bool EndsDiffer(const char* a, const char* b, size_t count) {
+  const size_t last = count - sizeof(Part);
+  return (PartDifference<Part>(a, b) | PartDifference<Part>(a + last, b + last)) != 0;
 }
 
 // Whether the key of a name of the same length holds it spelled the same.
 bool SameBytes(const char* key, std::string_view name) {
   const size_t length = name.size();
   const char* text = name.data();
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8)
-    if (Word(key + i) != Word(text + i)) return false;
-  return i == length || Word(key + i) == TailWord(text + i, length - i);
+  if (length >= 8) {
+    // Whole words, the last one overlapping the one before if the length is not a multiple
+    // of eight.
+    uint64_t difference = 0;
+    for (size_t i = 0; i + 8 < length; i += 8)
+      difference |= PartDifference<uint64_t>(key + i, text + i);
+    return (difference | PartDifference<uint64_t>(key + length - 8, text + length - 8)) == 0;
+  }
+  if (length >= 4) return !EndsDiffer<uint32_t>(key, text, length);
+  if (length >= 2) return !EndsDiffer<uint16_t>(key, text, length);
+  return length == 0 || key[0] == text[0];
 }
 
 }  // namespace
@@ -92,10 +92,7 @@ void SymbolTable::InsertOwned(std::unique_ptr<Symbol> symbol) {
 char* SymbolTable::NewKey(std::string_view name, size_t objectSize) {
   const size_t keySize = KeySize(name.size());
   char* key = storage_.Allocate(keySize + sizeof(Symbol*) + RoundUp(objectSize));
-  if (keySize != 0) {
-    std::memset(key + keySize - 8, 0, 8);
-    std::memcpy(key, name.data(), name.size());
-  }
+  if (keySize != 0) std::memcpy(key, name.data(), name.size());
   return key;
 }
 

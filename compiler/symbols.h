@@ -122,9 +122,9 @@ inline uint32_t FoldedHashOfPadded(const char* name, size_t length) {
 // so a caller may keep using a symbol whose name was already taken.
 //
 // Look-ups touch little memory: a bucket holds the hash and length of its name and the
-// address of a key, a copy of the name (padded with zero bytes to whole words of eight)
-// followed by the symbol's address; a symbol made by Emplace follows its key in the same
-// block of the table's own storage.
+// address of a key, a copy of the name (taking whole words of eight) followed by the
+// symbol's address; a symbol made by Emplace follows its key in the same block of the
+// table's own storage.
 class SymbolTable {
  public:
   SymbolTable() = default;
@@ -188,7 +188,7 @@ class SymbolTable {
   static constexpr size_t RoundUp(size_t size) {
     return (size + kAlignment - 1) & ~(kAlignment - 1);
   }
-  // The bytes of a name's key: the name and zero bytes up to a whole number of words; the
+  // The bytes of a name's key: the name, rounded up to a whole number of words; the
   // symbol's address follows them.
   static size_t KeySize(size_t length) { return RoundUp(length); }
 
