@@ -82,23 +82,22 @@ TEST(SymbolTable, LookUpWithAKnownHash) {
   EXPECT_EQ(table.Lookup("dOOR_2", hash), symbol);
 }
 
-TEST(SymbolTable, LongNamesMatchWithoutRegardToCaseAndDifferInAnyByte) {
-  // Names of 9 to 24 characters span whole groups of eight and a part; each is found in any
-  // case, and a name that differs from it in one byte only, wherever, is not it.
-  const std::string base = "Alpha_beta_Gamma_delta_EP";
+TEST(SymbolTable, NamesOfEveryLengthMatchWithoutRegardToCaseInEveryByte) {
+  // Names of 1 to 24 characters: parts of a group of eight, whole groups, groups and a
+  // part. Flipping the bit of case in one byte, wherever, gives the same hash; the name is
+  // still found if that byte is a letter, and is another name if it is a digit or '_'.
+  const std::string base = "a1_B2_c3_D4_e5_F6_g7_H8_";
   SymbolTable table;
   std::vector<treva::Symbol*> made;
-  for (size_t length = 9; length <= 24; ++length)
+  for (size_t length = 1; length <= base.size(); ++length)
     made.push_back(table.Emplace<VariableSymbol>(base.substr(0, length), ValueType::Real));
-  for (size_t length = 9; length <= 24; ++length) {
+  for (size_t length = 1; length <= base.size(); ++length) {
     const std::string name = base.substr(0, length);
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(table.Lookup(upper), made[length - 9]) << name;
     for (size_t at = 0; at < length; ++at) {
-      std::string changed = name;
-      changed[at] = changed[at] == '_' ? 'x' : '_';
-      EXPECT_EQ(table.Lookup(changed), nullptr) << changed;
+      std::string flipped = name;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x20);
+      const bool letter = std::isalpha(static_cast<unsigned char>(name[at])) != 0;
+      EXPECT_EQ(table.Lookup(flipped), letter ? made[length - 1] : nullptr) << name << " " << at;
     }
   }
 }
