@@ -41,18 +41,21 @@ StringEntry& StringPool::Add(CompilerContext& context, std::string_view text) {
   for (size_t i = BucketOf(hash); !buckets_.empty(); i = (i + 1) & mask_) {
     const Bucket& bucket = buckets_[i];
     if (bucket.entry == 0) break;
-    if (bucket.hash == hash && bucket.length == text.size() &&
-        std::memcmp(strings.data() + bucket.offset, text.data(), text.size()) == 0)
+    if (bucket.hash != hash) continue;
+    const TextPlace place = places_[bucket.entry - 1];
+    if (place.length == text.size() &&
+        std::memcmp(strings.data() + place.offset, text.data(), text.size()) == 0)
       return entries_[bucket.entry - 1];
   }
   if ((entries_.size() + 1) * 2 > buckets_.size()) Grow();
   StringEntry& entry = entries_.emplace_back();
   entry.offset = context.NextStringOffset();
+  places_.push_back(
+      TextPlace{static_cast<uint32_t>(entry.offset), static_cast<uint32_t>(text.size())});
   strings.append(text).push_back('\0');
   size_t i = BucketOf(hash);
   while (buckets_[i].entry != 0) i = (i + 1) & mask_;
-  buckets_[i] = Bucket{hash, static_cast<uint32_t>(entries_.size()),
-                       static_cast<uint32_t>(entry.offset), static_cast<uint32_t>(text.size())};
+  buckets_[i] = Bucket{hash, static_cast<uint32_t>(entries_.size())};
   return entry;
 }
 

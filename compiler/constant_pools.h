@@ -27,12 +27,14 @@ class StringPool {
   StringEntry& Add(CompilerContext& context, std::string_view text);
 
  private:
-  // One bucket of the open-addressing index: the text's hash, where the text stands in
-  // block 5 and its length; an empty bucket has entry 0, a filled one the entry's index
-  // plus 1.
+  // One bucket of the open-addressing index: the text's hash; an empty bucket has entry 0,
+  // a filled one the entry's index plus 1. Eight bytes, so that the index stays small.
   struct Bucket {
     uint32_t hash = 0;
     uint32_t entry = 0;
+  };
+  // Where an entry's text stands in block 5, and its length.
+  struct TextPlace {
     uint32_t offset = 0;
     uint32_t length = 0;
   };
@@ -42,6 +44,7 @@ class StringPool {
   void Grow();
 
   std::deque<StringEntry> entries_;  // a deque, so that entries never move
+  std::vector<TextPlace> places_;    // by entry
   std::vector<Bucket> buckets_;      // a power of two in size, at most half full
   size_t mask_ = 0;                  // buckets_.size() - 1
 };
