@@ -49,11 +49,11 @@ CompilerContext::CompilerContext(platform::FileSystem& files, platform::Console&
     keywordLengthsByInitial[static_cast<size_t>(name[0] - 'A')] |= 1u << name.size();
   };
   for (const KeywordEntry& keyword : kKeywords) {
-    globalTable.Emplace<KeywordSymbol>(keyword.name, keyword.code);
+    globalTable.Insert(std::make_unique<KeywordSymbol>(keyword.name, keyword.code));
     noteShape(keyword.name);
   }
   for (const TypeEntry& type : kTypeKeywords) {
-    globalTable.Emplace<TypeSymbol>(type.name, type.type);
+    globalTable.Insert(std::make_unique<TypeSymbol>(type.name, type.type));
     noteShape(type.name);
   }
   program.globalValues.assign(image::kReservedSlotCount, 0);
