@@ -54,8 +54,7 @@ void DeclareSystemFunctions(CompilerContext& context) {
   Lexer& lexer = context.lexer;
   while (lexer.Code() == TokenCode::TokNewName) {
     const std::string_view name = lexer.Current().text;
-    FunctionSymbol* function =
-        context.globalTable.Insert(std::make_unique<FunctionSymbol>(name, ValueType::Void));
+    FunctionSymbol* function = context.globalTable.Emplace<FunctionSymbol>(name, ValueType::Void);
     function->record = image::FunctionRecord{};
     function->slot = static_cast<uint16_t>(context.NextGlobalSlot());
     int32_t nameOffset = context.stringPool.Add(context, name).offset;
@@ -139,7 +138,7 @@ void DeclareFunction(CompilerContext& context) {
     uint16_t slot = static_cast<uint16_t>(context.NextGlobalSlot());
     context.AppendGlobalDef(image::DefRecord{image::Code(ValueType::PFunc), 0, slot,
                                              context.stringPool.Add(context, token.text).offset});
-    function = context.globalTable.Insert(std::make_unique<FunctionSymbol>(token.text, returnType));
+    function = context.globalTable.Emplace<FunctionSymbol>(token.text, returnType);
     function->record = image::FunctionRecord{};
     function->slot = slot;
     context.AllocateZeroSlots(1);
@@ -226,7 +225,7 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
     lexer.Expect(TokenCode::TokColon);
 
     ValueType type = lexer.Current().type;
-    VariableSymbol* symbol = table.Insert(std::make_unique<VariableSymbol>(name, type));
+    VariableSymbol* symbol = table.Emplace<VariableSymbol>(name, type);
     lexer.Expect(TokenCode::TokType);
     const uint16_t size = image::SlotSize(type);
     if (kind == DeclKind::Local && function != nullptr) function->record.localSlotCount += size;
@@ -265,13 +264,12 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
       EmitDefinition(context, *symbol, kind, record);
       for (uint16_t k = 0; k < 3; ++k) {
         std::string componentName = image::VectorComponentName(name, k);
-        auto component = std::make_unique<VariableSymbol>(componentName, ValueType::Real);
+        auto* component = table.Emplace<VariableSymbol>(componentName, ValueType::Real);
         component->flags = flags;
         image::DefRecord componentRecord{image::Code(ValueType::Real), flags,
                                          static_cast<uint16_t>(slot + k),
                                          context.stringPool.Add(context, componentName).offset};
-        VariableSymbol* inserted = table.Insert(std::move(component));
-        EmitDefinition(context, *inserted, kind, componentRecord);
+        EmitDefinition(context, *component, kind, componentRecord);
       }
     }
   } while (IsNameToken(lexer.Code()));

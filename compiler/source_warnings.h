@@ -5,7 +5,7 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "compiler/diagnostics.h"
 #include "platform/error_output.h"
@@ -19,8 +19,9 @@ class SourceWarnings {
   explicit SourceWarnings(platform::ErrorOutput& errors) : errors_(errors) {}
 
   // The declaration pass met the definition of a function (with a body, or EXTERNAL)
-  // whose name stands at place.
-  void FunctionDefined(const FunctionSymbol& function, const SourcePlace& place, bool external);
+  // whose name stands at place. The first one met is kept, and the function carries its
+  // number.
+  void FunctionDefined(FunctionSymbol& function, const SourcePlace& place, bool external);
   // The declaration pass passed over a second definition of a function whose name stands
   // at place.
   void SecondDefinitionPassedOver(const FunctionSymbol& function, const SourcePlace& place);
@@ -34,8 +35,11 @@ class SourceWarnings {
     bool external = false;
   };
 
+  // The definition of a function, if it has one.
+  const Definition* DefinitionOf(const FunctionSymbol& function) const;
+
   platform::ErrorOutput& errors_;
-  std::unordered_map<const FunctionSymbol*, Definition> definitions_;
+  std::vector<Definition> definitions_;  // by FunctionSymbol::definitionNumber - 1
 };
 
 }  // namespace treva

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,64 @@ TEST(SymbolTable, LookUpWithAKnownHash) {
   const uint32_t hash = treva::FoldedHashOfPadded(padded.data(), 6);
   EXPECT_EQ(hash, treva::FoldedHash("DOOR_2"));
   EXPECT_EQ(table.Lookup("dOOR_2", hash), symbol);
+}
+
+TEST(SymbolTable, NamesOfEveryLengthMatchWithoutRegardToCaseInEveryByte) {
+  // Names of 1 to 24 characters: parts of a group of eight, whole groups, groups and a
+  // part. Flipping the bit of case in one byte, wherever, gives the same hash; the name is
+  // still found if that byte is a letter, and is another name if it is a digit or '_'.
+  const std::string base = "a1_B2_c3_D4_e5_F6_g7_H8_";
+  SymbolTable table;
+  std::vector<treva::Symbol*> made;
+  for (size_t length = 1; length <= base.size(); ++length)
+    made.push_back(table.Emplace<VariableSymbol>(base.substr(0, length), ValueType::Real));
+  for (size_t length = 1; length <= base.size(); ++length) {
+    const std::string name = base.substr(0, length);
+    for (size_t at = 0; at < length; ++at) {
+      std::string flipped = name;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0x20);
+      const bool letter = std::isalpha(static_cast<unsigned char>(name[at])) != 0;
+      EXPECT_EQ(table.Lookup(flipped), letter ? made[length - 1] : nullptr) << name << " " << at;
+    }
+  }
+}
+
+TEST(SymbolTable, EmplaceKeepsTheFirstSymbolOfANameAndOwnsBoth) {
+  SymbolTable table;
+  VariableSymbol* inserted = Add(table, "Lamp");
+  auto* made = table.Emplace<VariableSymbol>("LAMP", ValueType::Vector);
+  auto* other = table.Emplace<treva::FunctionSymbol>("lamp_on", ValueType::Void);
+  auto* again = table.Emplace<treva::FunctionSymbol>("Lamp_On", ValueType::Real);
+  EXPECT_EQ(made->name, "LAMP");
+  EXPECT_EQ(made->type, ValueType::Vector);
+  EXPECT_EQ(again->type, ValueType::Real);
+  EXPECT_EQ(table.Lookup("lamp"), inserted);
+  EXPECT_EQ(table.Lookup("LAMP_ON"), other);
+  EXPECT_EQ(table.Size(), 2u);
+}
+
+TEST(SymbolTable, ClearThenReuseWithBothKindsOfSymbols) {
+  // Enough symbols, with long names, to need more than one block of storage.
+  SymbolTable table;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<treva::Symbol*> made;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string name =
+          "a_rather_long_local_name_" + std::to_string(round) + "_" + std::to_string(i);
+      made.push_back(i % 2 == 0 ? static_cast<treva::Symbol*>(Add(table, name))
+                                : table.Emplace<VariableSymbol>(name, ValueType::Real));
+    }
+    EXPECT_EQ(table.Size(), 3000u);
+    for (int i = 0; i < 3000; ++i)
+      ASSERT_EQ(table.Lookup("A_RATHER_LONG_LOCAL_NAME_" + std::to_string(round) + "_" +
+                             std::to_string(i)),
+                made[static_cast<size_t>(i)]);
+    EXPECT_EQ(table.Lookup("a_rather_long_local_name_" + std::to_string(round + 1) + "_1"),
+              nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Size(), 0u);
+    EXPECT_EQ(table.Lookup("a_rather_long_local_name_" + std::to_string(round) + "_1"), nullptr);
+  }
 }
 
 TEST(SymbolTable, FoldedHashOfEveryLengthAroundAGroup) {
