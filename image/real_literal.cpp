@@ -1,9 +1,14 @@
 #include "image/real_literal.h"
 
+#include <cstdint>
+
 #include "image/real_rounding.h"
 
 namespace image {
 namespace {
+
+// Whole digits that make a value below 2^24 = 16 777 216, which a float holds exactly.
+constexpr size_t kExactWholeDigits = 7;
 
 bool IsDigitAt(std::string_view text, size_t position) {
   return position < text.size() && text[position] >= '0' && text[position] <= '9';
@@ -25,7 +30,13 @@ float AddDecimal(float value, float scale, int digit) {
 }
 
 float ReadUnsignedReal(std::string_view text, size_t& position) {
-  float value = 0.0f;
+  // The first seven whole digits: their value stays below 2^24, where every step is exact
+  // in a float, so whole-number arithmetic gives what rounding at each step gives.
+  uint32_t firstDigits = 0;
+  for (const size_t limit = position + kExactWholeDigits;
+       position < limit && IsDigitAt(text, position); ++position)
+    firstDigits = firstDigits * 10 + static_cast<uint32_t>(text[position] - '0');
+  float value = static_cast<float>(firstDigits);
   while (IsDigitAt(text, position)) value = AddWholeDigit(value, text[position++] - '0');
   if (position < text.size() && text[position] == '.') {
     ++position;

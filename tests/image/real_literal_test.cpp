@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,37 @@ TEST(RealLiteral, ReadsDigitByDigitRoundingToAFloatAtEachStep) {
   EXPECT_TRUE(std::signbit(negativeZero));
   EXPECT_EQ(image::ReadRealText("1" + std::string(39, '0')),
             std::numeric_limits<float>::infinity());
+}
+
+TEST(RealLiteral, WholeNumbersReadAsEachStepRoundedWould) {
+  // The value of the digits read one by one with AddWholeDigit, for whole numbers of every
+  // length up to eleven digits, leading zeros, and numbers around 2^24, where a float
+  // stops holding every whole number.
+  auto stepByStep = [](const std::string& digits) {
+    float value = 0.0f;
+    for (char digit : digits) value = image::AddWholeDigit(value, digit - '0');
+    return value;
+  };
+  std::vector<std::string> texts = {"0",        "0000000",   "00000001", "9999999",  "09999999",
+                                    "16777215", "16777216",  "16777217", "16777219", "99999999",
+                                    "33554435", "167772171", "1234567.5"};
+  uint64_t number = 1;
+  for (int digits = 1; digits <= 11; ++digits) {
+    number = number * 10 + static_cast<uint64_t>(digits % 10);
+    texts.push_back(std::to_string(number));
+    texts.push_back(std::to_string(number * 7 + 3));
+  }
+  for (const std::string& text : texts) {
+    size_t position = 0;
+    const float value = image::ReadUnsignedReal(text + ";", position);
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    float expected = stepByStep(whole);
+    if (point != std::string::npos)
+      expected = image::AddDecimal(expected, image::NextDecimalScale(1.0f), text[point + 1] - '0');
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(position, text.size()) << text;
+  }
 }
 
 TEST(RealLiteral, StopsAtTheFirstCharacterThatIsNotPartOfTheNumber) {
