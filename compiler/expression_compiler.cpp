@@ -65,11 +65,6 @@ Opcode EqualityOpcode(bool equal, ValueType type) {
   }
 }
 
-bool IsLogicalOperator(TokenCode code) {
-  return code == TokenCode::TokAndAnd || code == TokenCode::TokOrOr || code == TokenCode::TokAmp ||
-         code == TokenCode::TokBar;
-}
-
 Opcode LogicalOpcode(TokenCode code) {
   switch (code) {
     case TokenCode::TokAndAnd:
@@ -83,15 +78,94 @@ Opcode LogicalOpcode(TokenCode code) {
   }
 }
 
-bool IsComparisonOperator(TokenCode code) {
-  return code >= TokenCode::TokEq && code <= TokenCode::TokGe;
+// The levels of the binary operators, from the loosest; kNoOperator for any other token.
+enum OperatorLevel : int { kNoOperator, kLogical, kComparison, kSum, kProduct };
+
+constexpr std::array<OperatorLevel, static_cast<size_t>(TokenCode::TokEnd) + 1> kOperatorLevels =
+    [] {
+      std::array<OperatorLevel, static_cast<size_t>(TokenCode::TokEnd) + 1> levels{};
+      auto set = [&levels](TokenCode code, OperatorLevel level) {
+        levels[static_cast<size_t>(code)] = level;
+      };
+      for (TokenCode code :
+           {TokenCode::TokAndAnd, TokenCode::TokOrOr, TokenCode::TokAmp, TokenCode::TokBar})
+        set(code, kLogical);
+      for (TokenCode code : {TokenCode::TokEq, TokenCode::TokNe, TokenCode::TokLt, TokenCode::TokGt,
+                             TokenCode::TokLe, TokenCode::TokGe})
+        set(code, kComparison);
+      set(TokenCode::TokPlus, kSum);
+      set(TokenCode::TokMinus, kSum);
+      set(TokenCode::TokStar, kProduct);
+      set(TokenCode::TokSlash, kProduct);
+      return levels;
+    }();
+
+OperatorLevel LevelOf(TokenCode code) {
+  return kOperatorLevels[static_cast<size_t>(code)];
+}
+
+// Whether the left operand's type admits the operator; it is checked before the operator
+// is passed.
+bool LeftOperandFits(TokenCode code, ValueType left) {
+  switch (code) {
+    case TokenCode::TokPlus:
+    case TokenCode::TokMinus:
+      return left == ValueType::Real || left == ValueType::Vector;
+    case TokenCode::TokLt:
+    case TokenCode::TokGt:
+    case TokenCode::TokLe:
+    case TokenCode::TokGe:
+      return left == ValueType::Real;
+    default:
+      return true;
+  }
+}
+
+// The statement of "left operator right" and the type of its value; fits is false when the
+// operand types do not suit the operator (checked once the right operand is compiled).
+struct Operation {
+  Opcode op;
+  ValueType type;
+  bool fits;
+};
+
+Operation OperationOf(TokenCode code, ValueType left, ValueType right) {
+  const bool same = left == right;
+  const bool leftVector = left == ValueType::Vector;
+  const bool rightVector = right == ValueType::Vector;
+  switch (code) {
+    case TokenCode::TokEq:
+    case TokenCode::TokNe:
+      return {EqualityOpcode(code == TokenCode::TokEq, left), ValueType::Real, same};
+    case TokenCode::TokLt:
+      return {Opcode::Less, ValueType::Real, same};
+    case TokenCode::TokGt:
+      return {Opcode::Greater, ValueType::Real, same};
+    case TokenCode::TokLe:
+      return {Opcode::LessEqual, ValueType::Real, same};
+    case TokenCode::TokGe:
+      return {Opcode::GreaterEqual, ValueType::Real, same};
+    case TokenCode::TokPlus:
+      return {leftVector ? Opcode::AddVector : Opcode::AddReal, left, same};
+    case TokenCode::TokMinus:
+      return {leftVector ? Opcode::SubVector : Opcode::SubReal, left, same};
+    case TokenCode::TokStar: {
+      const bool leftReal = left == ValueType::Real;
+      const bool rightReal = right == ValueType::Real;
+      if (leftVector && rightVector) return {Opcode::MulVector, ValueType::Real, true};
+      if (leftVector) return {Opcode::MulVectorReal, ValueType::Vector, rightReal};
+      if (rightVector) return {Opcode::MulRealVector, ValueType::Vector, leftReal};
+      return {Opcode::MulReal, ValueType::Real, leftReal && rightReal};
+    }
+    case TokenCode::TokSlash:
+      return {Opcode::DivReal, ValueType::Real,
+              left == ValueType::Real && right == ValueType::Real};
+    default:  // a logical operator keeps the left operand's type
+      return {LogicalOpcode(code), left, true};
+  }
 }
 
 }  // namespace
-
-void ExpressionCompiler::CheckType(const Operand& operand, ValueType type) {
-  if (operand.type != type) context_.ReportError(kWrongOperandType);
-}
 
 ExpressionCompiler::ExpressionCompiler(CompilerContext& context)
     : context_(context), function_(context.currentFunction) {}
@@ -137,25 +211,39 @@ void ExpressionCompiler::SaveWaitingResult() {
 }
 
 // expr = comparison { ( "&&" | "||" | "&" | "|" ) comparison } [ assignment ]
+// comparison = sum { ( "==" | "!=" | "<" | ">" | "<=" | ">=" ) sum }
+// sum = product { ( "+" | "-" ) product }
+// product = postfix { ( "*" | "/" ) postfix }
+// The four operator rules are compiled by CompileOperators, one level after the other.
 void ExpressionCompiler::CompileExpression(Operand& result) {
   FunctionState::NestingLevel level(function_, context_);
   Lexer& lexer = context_.lexer;
-  Operand left;
-  CompileComparison(left);
-  while (IsLogicalOperator(lexer.Code())) {
+  CompilePostfix(result);
+  if (LevelOf(lexer.Code()) != kNoOperator) CompileOperators(result, kLogical);
+  if (lexer.Code() == TokenCode::TokAssign) {
+    Operand target = result;
+    function_.MoveReturnHolder(result, &target);
+    CompileAssignment(target, result);
+  }
+}
+
+// The operators of level minLevel and tighter after the operand left, each with its right
+// operand: the right operand of an operator takes every tighter operator that follows it,
+// so that the operators of one level group from the left.
+void ExpressionCompiler::CompileOperators(Operand& left, int minLevel) {
+  Lexer& lexer = context_.lexer;
+  for (int level = LevelOf(lexer.Code()); level >= minLevel; level = LevelOf(lexer.Code())) {
+    const TokenCode code = lexer.Code();
     left.slot = Materialize(left);
-    Opcode op = LogicalOpcode(lexer.Code());
+    if (!LeftOperandFits(code, left.type)) context_.ReportError(kWrongOperandType);
     lexer.Expect(TokenCode::TokNone);
     Operand right;
-    CompileComparison(right);
-    CombinePending(left, right, op, left.type);
+    CompilePostfix(right);
+    if (LevelOf(lexer.Code()) > level) CompileOperators(right, level + 1);
+    const Operation operation = OperationOf(code, left.type, right.type);
+    if (!operation.fits) context_.ReportError(kWrongOperandType);
+    CombinePending(left, right, operation.op, operation.type);
   }
-  if (lexer.Code() == TokenCode::TokAssign) {
-    CompileAssignment(left, result);
-    return;
-  }
-  result = left;
-  function_.MoveReturnHolder(left, &result);
 }
 
 // assignment = "=" expr   (after a target: a variable or a field access, maybe in "(" ")")
@@ -192,104 +280,13 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
   function_.MoveReturnHolder(target, nullptr);
 }
 
-// comparison = sum { ( "==" | "!=" | "<" | ">" | "<=" | ">=" ) sum }
-void ExpressionCompiler::CompileComparison(Operand& left) {
-  Lexer& lexer = context_.lexer;
-  CompileSum(left);
-  while (IsComparisonOperator(lexer.Code())) {
-    left.slot = Materialize(left);
-    Opcode op = Opcode::EqReal;
-    switch (lexer.Code()) {
-      case TokenCode::TokEq:
-        op = EqualityOpcode(true, left.type);
-        break;
-      case TokenCode::TokNe:
-        op = EqualityOpcode(false, left.type);
-        break;
-      case TokenCode::TokLt:
-        op = Opcode::Less;
-        break;
-      case TokenCode::TokGt:
-        op = Opcode::Greater;
-        break;
-      case TokenCode::TokLe:
-        op = Opcode::LessEqual;
-        break;
-      default:
-        op = Opcode::GreaterEqual;
-        break;
-    }
-    if (lexer.Code() != TokenCode::TokEq && lexer.Code() != TokenCode::TokNe)
-      CheckType(left, ValueType::Real);
-    lexer.Expect(TokenCode::TokNone);
-    Operand right;
-    CompileSum(right);
-    if (right.type != left.type) context_.ReportError(kWrongOperandType);
-    CombinePending(left, right, op, ValueType::Real);
-  }
-}
-
-// sum = product { ( "+" | "-" ) product }
-void ExpressionCompiler::CompileSum(Operand& left) {
-  Lexer& lexer = context_.lexer;
-  CompileProduct(left);
-  while (lexer.Code() == TokenCode::TokPlus || lexer.Code() == TokenCode::TokMinus) {
-    left.slot = Materialize(left);
-    const bool plus = lexer.Code() == TokenCode::TokPlus;
-    const bool vector = left.type == ValueType::Vector;
-    if (!vector) CheckType(left, ValueType::Real);
-    Opcode op = plus ? (vector ? Opcode::AddVector : Opcode::AddReal)
-                     : (vector ? Opcode::SubVector : Opcode::SubReal);
-    lexer.Expect(TokenCode::TokNone);
-    Operand right;
-    CompileProduct(right);
-    if (right.type != left.type) context_.ReportError(kWrongOperandType);
-    CombinePending(left, right, op, vector ? ValueType::Vector : ValueType::Real);
-  }
-}
-
-// product = postfix { ( "*" | "/" ) postfix }
-void ExpressionCompiler::CompileProduct(Operand& left) {
-  Lexer& lexer = context_.lexer;
-  CompilePostfix(left);
-  while (lexer.Code() == TokenCode::TokStar || lexer.Code() == TokenCode::TokSlash) {
-    left.slot = Materialize(left);
-    const bool star = lexer.Code() == TokenCode::TokStar;
-    lexer.Expect(TokenCode::TokNone);
-    Operand right;
-    CompilePostfix(right);
-    Opcode op = Opcode::DivReal;
-    ValueType type = ValueType::Real;
-    const bool leftVector = left.type == ValueType::Vector;
-    const bool rightVector = right.type == ValueType::Vector;
-    if (!star) {
-      CheckType(right, ValueType::Real);
-      CheckType(left, ValueType::Real);
-    } else if (leftVector && rightVector) {
-      op = Opcode::MulVector;
-    } else if (leftVector) {
-      CheckType(right, ValueType::Real);
-      op = Opcode::MulVectorReal;
-      type = ValueType::Vector;
-    } else if (rightVector) {
-      CheckType(left, ValueType::Real);
-      op = Opcode::MulRealVector;
-      type = ValueType::Vector;
-    } else {
-      CheckType(left, ValueType::Real);
-      CheckType(right, ValueType::Real);
-      op = Opcode::MulReal;
-    }
-    CombinePending(left, right, op, type);
-  }
-}
-
 // postfix = [ "!" ] primary { "." field }
 void ExpressionCompiler::CompilePostfix(Operand& result) {
   Lexer& lexer = context_.lexer;
-  if (lexer.Code() == TokenCode::TokNot) {
-    lexer.Expect(TokenCode::TokNone);
-    CompilePrimary(result);
+  const bool negated = lexer.Code() == TokenCode::TokNot;
+  if (negated) lexer.Expect(TokenCode::TokNone);
+  CompilePrimary(result);
+  if (negated) {
     result.slot = Materialize(result);
     result.kind = OperandKind::Operation;
     result.slotType = result.type;
@@ -297,8 +294,6 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
     result.operandB = 0;
     result.operandBType = ValueType::Void;
     result.type = ValueType::Real;
-  } else {
-    CompilePrimary(result);
   }
 
   while (lexer.Code() == TokenCode::TokDot) {

@@ -75,13 +75,10 @@ class ExpressionCompiler {
   // callee.slot (read when the call is emitted, after the arguments have been compiled).
   // Returns the number of arguments.
   int CompileCall(Operand& callee);
-  // Reports "Opérande de type incorrect" unless the operand has the type.
-  void CheckType(const Operand& operand, image::ValueType type);
 
  private:
-  void CompileComparison(Operand& result);
-  void CompileSum(Operand& result);
-  void CompileProduct(Operand& result);
+  // Continues the operand left with the binary operators of level minLevel and tighter.
+  void CompileOperators(Operand& left, int minLevel);
   void CompilePostfix(Operand& result);
   void CompilePrimary(Operand& result);
   void CompileFunctionName(Operand& result);

@@ -64,6 +64,37 @@ TEST(ExpressionCompilerTest, OpcodesFollowOperatorsAndTypes) {
   });
 }
 
+// The binary operators bind by level, from the loosest: logical (&& || & |), comparison,
+// sum, product; within a level they group from the left. A left operand is emitted when
+// the next operator of its level or a looser one is met, a right operand when its
+// operation is formed.
+TEST(ExpressionCompilerTest, OperatorsGroupByLevelThenFromTheLeft) {
+  ExpectStatements({
+      {"x = a && b == c;", "EqReal(b, c, t1), And(a, t1, x)"},
+      {"x = a == b && c;", "EqReal(a, b, t1), And(t1, c, x)"},
+      {"x = a || b && c;", "Or(a, b, t1), And(t1, c, x)"},
+      {"x = a & b | c;", "BitAnd(a, b, t1), BitOr(t1, c, x)"},
+      {"x = a == b != c;", "EqReal(a, b, t1), NeReal(t1, c, x)"},
+      {"x = a < b + c;", "AddReal(b, c, t1), Less(a, t1, x)"},
+      {"x = a + b < c;", "AddReal(a, b, t1), Less(t1, c, x)"},
+      {"x = a - b + c;", "SubReal(a, b, t1), AddReal(t1, c, x)"},
+      {"x = a + b * c - y;", "MulReal(b, c, t1), AddReal(a, t1, t2), SubReal(t2, y, x)"},
+      {"x = a / b / c;", "DivReal(a, b, t1), DivReal(t1, c, x)"},
+      {"x = a * b / c * y;", "MulReal(a, b, t1), DivReal(t1, c, t2), MulReal(t2, y, x)"},
+      {"x = a || b < c + y * z;",
+       "MulReal(y, z, t1), AddReal(c, t1, t2), Less(b, t2, t3), Or(a, t3, x)"},
+      {"x = a * b + c * y == z && a;",
+       "MulReal(a, b, t1), MulReal(c, y, t2), AddReal(t1, t2, t3), EqReal(t3, z, t4), "
+       "And(t4, a, x)"},
+      {"x = a * b < c && y;", "MulReal(a, b, t1), Less(t1, c, t2), And(t2, y, x)"},
+      {"x = (a + b) * c;", "AddReal(a, b, t1), MulReal(t1, c, x)"},
+      {"x = a * (b + c);", "AddReal(b, c, t1), MulReal(a, t1, x)"},
+      {"x = !a + b;", "NotReal(a, 0, t1), AddReal(t1, b, x)"},
+      {"x = o.f * a + b;", "LoadReal(o, f, t1), MulReal(t1, a, t2), AddReal(t2, b, x)"},
+      {"v = v + w * 2;", "MulVectorReal(w, 2, t1), AddVector(v, t1, v)"},
+  });
+}
+
 TEST(ExpressionCompilerTest, NegationAndFieldAccess) {
   ExpectStatements({
       {"x = !y;", "NotReal(y, 0, x)"},
@@ -233,6 +264,13 @@ TEST(ExpressionCompilerTest, ErrorsAndTheirPlaces) {
       {"x = s < t;", wrongType, "x = s < "},
       {"x = a < s;", wrongType, "x = a < s; "},
       {"x = s == a;", wrongType, "x = s == a; "},
+      // Across levels: the operator whose operands do not fit reports, where it always does.
+      {"x = a < s + t;", wrongType, "x = a < s + "},
+      {"x = a + s < b;", wrongType, "x = a + s < "},
+      {"x = s == t + a;", wrongType, "x = s == t + "},
+      {"x = a && s * 2;", wrongType, "x = a && s * 2; "},
+      {"x = a || b < s;", wrongType, "x = a || b < s; "},
+      {"x = a * b < s && c;", wrongType, "x = a * b < s && "},
       {"x = !o.f;", "Le \".\" doit suivre une expression de type Object", "x = !o."},
       {"x = a.f;", "Le \".\" doit suivre une expression de type Object", "x = a."},
       {"x = -y;", expression, "x = -"},
