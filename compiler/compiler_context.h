@@ -121,9 +121,13 @@ class CompilerContext {
   void AppendFieldDef(const image::DefRecord& record) { program.fieldDefs.push_back(record); }
 
   // Console progress: the current file name right-aligned in 12 columns at column 1;
-  // and the row cleared from column 1.
+  // and the row cleared from column 1. The lexer shows the name of each file it opens.
   void ShowFileName();
   void ClearProgressLine();
+
+  // The entry of sourceList that names the file the lexer has opened last, or null before
+  // the first.
+  const std::string* CurrentSourceFile();
 
  private:
   static constexpr size_t kLongestKeyword = 8;
@@ -140,6 +144,10 @@ class CompilerContext {
   // Bit n of the entry of a letter: a keyword that starts a declaration has n characters
   // and that initial.
   std::array<uint32_t, 26> declarationShapes_{};
+
+  // CurrentSourceFile, looked up again after the lexer has shown the name of another file.
+  const std::string* sourceFile_ = nullptr;
+  bool sourceFileStale_ = true;
 };
 
 }  // namespace treva

@@ -7,7 +7,8 @@
 namespace treva {
 
 std::string PlaceText(const SourcePlace& place) {
-  return place.file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+  std::string text = place.file != nullptr ? *place.file : std::string();
+  return text + ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
 std::string ErrorLine(const SourcePlace& place, std::string_view message) {
@@ -18,10 +19,10 @@ std::string WarningLine(const SourcePlace& place, std::string_view message) {
   return PlaceText(place) + ": attention : " + std::string(message);
 }
 
-SourcePlace CurrentPlace(const CompilerContext& context) {
+SourcePlace CurrentPlace(CompilerContext& context) {
   const Lexer& lexer = context.lexer;
   SourcePlace place;
-  place.file = lexer.CurrentSourceName();
+  place.file = context.CurrentSourceFile();
   place.line = lexer.LinesReadFromFile();
   if (place.line == 0) {
     place.line = 1;

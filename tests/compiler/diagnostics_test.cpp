@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a.qc", kPrelude}, {"b.qc", "VOID FUNCTION g(); {\n\n\n"}},
                   "b.qc:3:1: erreur : "},
         PlaceCase{"EmptyFile", {{"a.qc", kPrelude}, {"b.qc", ""}}, "b.qc:1:1: erreur : "},
+        PlaceCase{"SecondPassBackInTheFirstFile",
+                  {{"a.qc", kPrelude + "VOID FUNCTION g(); {\n  sysv = ;\n}\n"},
+                   {"b.qc", "VAR q : REAL;\n"}},
+                  "a.qc:7:10: erreur : "},
         PlaceCase{"FileOfCommentsOnly",
                   {{"a.qc", kPrelude}, {"b.qc", "// one\n// two\n"}},
                   "b.qc:2:6: erreur : "},
@@ -173,6 +177,20 @@ TEST(Warnings, SecondDefinitionNamesTheFirst) {
   // The string block differs only by the names that the second file adds to no record.
   EXPECT_EQ(treva_test::DecodeImage(bothImage).statements.size(),
             treva_test::DecodeImage(aloneImage).statements.size());
+}
+
+// Warnings of both passes in a second file, at its first column, name the first file for
+// the definition they refer to: the second definition is found by the first pass, the
+// call by the second one, after the files have been read again from the first.
+TEST(Warnings, PlacesInTheSecondFileAtTheFirstColumn) {
+  auto run = Compile({{"a.qc", kPrelude + "VOID FUNCTION h(a : REAL; b : REAL); { }\n"},
+                      {"b.qc", "VOID FUNCTION g(); {\nh\n(1); }\nVOID FUNCTION\nh(); { }\n"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.errors,
+            "b.qc:5:1: attention : Deuxième définition de la fonction \"h\" ignorée ; la "
+            "première, seule compilée, est en a.qc:6:15\n"
+            "b.qc:2:1: attention : Appel de \"h\" avec 1 argument ; sa définition (a.qc:6:15) a 2 "
+            "paramètres\n");
 }
 
 TEST(Warnings, SecondDefinitionEndingWithExternalIsStillAnError) {
