@@ -33,8 +33,6 @@ constexpr TypeEntry kTypeKeywords[] = {
     {"OBJECT", image::ValueType::Object}, {"PFUNC", image::ValueType::PFunc},
 };
 
-constexpr int32_t kMaxSlot = 65535;
-
 // Capacity reserved for the image's blocks, from the length of the sources, so that the
 // large ones are not copied as they grow: about what a program of that length fills (one
 // statement per 20 bytes of source, one global definition per 55, 7 bytes of source per
@@ -109,15 +107,8 @@ uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {
   return first;
 }
 
-uint16_t CompilerContext::AllocateZeroSlots(int count) {
-  int32_t first = NextGlobalSlot();
-  if (first + static_cast<int64_t>(count) - 1 > kMaxSlot) ReportError("Trop de variables globales");
-  program.globalValues.resize(program.globalValues.size() + static_cast<size_t>(count), 0);
-  return static_cast<uint16_t>(first);
-}
-
-void CompilerContext::EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
-  program.statements.push_back(image::StatementRecord{image::Code(op), a, b, c});
+void CompilerContext::RefuseMoreSlots() {
+  ReportError("Trop de variables globales");
 }
 
 void CompilerContext::PatchOperandA(int32_t index, uint16_t value) {

@@ -104,15 +104,25 @@ class CompilerContext {
   // Stops the run with a source error at the lexer's current place. Never returns.
   [[noreturn]] void ReportError(std::string_view message);
 
+  // The last global slot.
+  static constexpr int32_t kMaxSlot = 65535;
+
   // Allocates the next global slots, initialised with the given 4-byte values (one per
   // slot), and returns the first. Refuses a slot beyond 65 535 ("Trop de variables
   // globales").
   uint16_t AllocateSlots(std::span<const uint32_t> values);
   // Allocates count zero slots and returns the first.
-  uint16_t AllocateZeroSlots(int count);
+  uint16_t AllocateZeroSlots(int count) {
+    const int32_t first = NextGlobalSlot();
+    if (first + static_cast<int64_t>(count) - 1 > kMaxSlot) RefuseMoreSlots();
+    for (int i = 0; i < count; ++i) program.globalValues.push_back(0);
+    return static_cast<uint16_t>(first);
+  }
 
   // Appends one statement to block 1.
-  void EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c);
+  void EmitStatement(image::Opcode op, uint16_t a, uint16_t b, uint16_t c) {
+    program.statements.push_back(image::StatementRecord{image::Code(op), a, b, c});
+  }
   // Overwrites operand a or b of an earlier statement (jump patching).
   void PatchOperandA(int32_t index, uint16_t value);
   void PatchOperandB(int32_t index, uint16_t value);
@@ -144,6 +154,9 @@ class CompilerContext {
   // Bit n of the entry of a letter: a keyword that starts a declaration has n characters
   // and that initial.
   std::array<uint32_t, 26> declarationShapes_{};
+
+  // Reports "Trop de variables globales".
+  [[noreturn]] void RefuseMoreSlots();
 
   // CurrentSourceFile, looked up again after the lexer has shown the name of another file.
   const std::string* sourceFile_ = nullptr;
