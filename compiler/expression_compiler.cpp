@@ -283,19 +283,32 @@ void ExpressionCompiler::CompileAssignment(Operand& target, Operand& result) {
 // postfix = [ "!" ] primary { "." field }
 void ExpressionCompiler::CompilePostfix(Operand& result) {
   Lexer& lexer = context_.lexer;
-  const bool negated = lexer.Code() == TokenCode::TokNot;
-  if (negated) lexer.Expect(TokenCode::TokNone);
-  CompilePrimary(result);
-  if (negated) {
-    result.slot = Materialize(result);
-    result.kind = OperandKind::Operation;
-    result.slotType = result.type;
-    result.pendingOp = NotOpcode(result.type);
-    result.operandB = 0;
-    result.operandBType = ValueType::Void;
-    result.type = ValueType::Real;
-  }
+  // A variable, the most frequent operand, is compiled here; the rest out of line.
+  if (lexer.Code() == TokenCode::TokVariable)
+    CompileVariable(result);
+  else if (lexer.Code() == TokenCode::TokNot)
+    CompileNegation(result);
+  else
+    CompilePrimary(result);
+  if (lexer.Code() == TokenCode::TokDot) CompileFieldLoads(result);
+}
 
+// "!" primary
+void ExpressionCompiler::CompileNegation(Operand& result) {
+  context_.lexer.Expect(TokenCode::TokNot);
+  CompilePrimary(result);
+  result.slot = Materialize(result);
+  result.kind = OperandKind::Operation;
+  result.slotType = result.type;
+  result.pendingOp = NotOpcode(result.type);
+  result.operandB = 0;
+  result.operandBType = ValueType::Void;
+  result.type = ValueType::Real;
+}
+
+// { "." field }
+void ExpressionCompiler::CompileFieldLoads(Operand& result) {
+  Lexer& lexer = context_.lexer;
   while (lexer.Code() == TokenCode::TokDot) {
     if (result.type != ValueType::Object)
       context_.ReportError("Le \".\" doit suivre une expression de type Object");
@@ -313,17 +326,22 @@ void ExpressionCompiler::CompilePostfix(Operand& result) {
   }
 }
 
+// variable
+void ExpressionCompiler::CompileVariable(Operand& result) {
+  Lexer& lexer = context_.lexer;
+  const auto* variable = static_cast<const VariableSymbol*>(lexer.Current().symbol);
+  lexer.Expect(TokenCode::TokVariable);
+  result = Operand::InSlot(OperandKind::Variable, variable->slot, variable->type);
+}
+
 // primary = variable | function-use | real | string | vector | "(" expr ")"
 void ExpressionCompiler::CompilePrimary(Operand& result) {
   Lexer& lexer = context_.lexer;
   const Token& token = lexer.Current();
   switch (token.code) {
-    case TokenCode::TokVariable: {
-      const auto* variable = static_cast<const VariableSymbol*>(token.symbol);
-      lexer.Expect(TokenCode::TokVariable);
-      result = Operand::InSlot(OperandKind::Variable, variable->slot, variable->type);
+    case TokenCode::TokVariable:
+      CompileVariable(result);
       return;
-    }
     case TokenCode::TokFunction:
       CompileFunctionName(result);
       return;

@@ -80,7 +80,12 @@ class ExpressionCompiler {
   // Continues the operand left with the binary operators of level minLevel and tighter.
   void CompileOperators(Operand& left, int minLevel);
   void CompilePostfix(Operand& result);
-  void CompilePrimary(Operand& result);
+  void CompileVariable(Operand& result);
+  // The less frequent parts of a postfix, kept out of line so that the path of a variable
+  // through CompilePostfix stays short.
+  [[gnu::noinline]] void CompileNegation(Operand& result);
+  [[gnu::noinline]] void CompileFieldLoads(Operand& result);
+  [[gnu::noinline]] void CompilePrimary(Operand& result);
   void CompileFunctionName(Operand& result);
   void CompileAssignment(Operand& target, Operand& result);
   // Saves a call result that waits in the return slot before another call overwrites it.
