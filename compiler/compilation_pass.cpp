@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "compiler/compiler_context.h"
 #include "compiler/declaration_pass.h"
@@ -162,7 +163,7 @@ class CompilationPassRunner {
 
     // A function compiled earlier in this pass is being defined again: the declaration
     // pass passed over this definition, and so does this one.
-    if (!compiled_.insert(function).second) {
+    if (compiled_[function->slot]) {
       lexer_.Expect(TokenCode::TokLParen);
       while (lexer_.Code() != TokenCode::TokRParen) {
         if (lexer_.Code() == TokenCode::TokEnd) context_.ReportError("Fin de fichier inattendue");
@@ -173,9 +174,11 @@ class CompilationPassRunner {
       return {function, Mode::Skip};
     }
 
+    compiled_[function->slot] = true;
+
     image::FunctionRecord& record = function->record;
     record.nameOffset = context_.stringPool.Add(context_, function->name).offset;
-    record.sourceFileOffset = context_.stringPool.Add(context_, lexer_.CurrentFileName()).offset;
+    record.sourceFileOffset = SourceFileOffset();
     const Mode mode = record.firstStatement == kExternalMarker ? Mode::External : Mode::Normal;
     lexer_.Expect(TokenCode::TokLParen);
     record.firstLocalSlot = context_.NextGlobalSlot();
@@ -187,7 +190,8 @@ class CompilationPassRunner {
     if (lexer_.Code() != TokenCode::TokRParen) {
       for (;;) {
         if (!IsNameToken(lexer_.Code())) context_.ReportError("Nom de paramètre attendu");
-        std::string name(lexer_.Current().text);
+        // A name's text stays valid after the lexer has moved on.
+        const std::string_view name = lexer_.Current().text;
         lexer_.Expect(TokenCode::TokNone);
         if (mode == Mode::External) {
           if (!NamesEqual(name, image::kOneSlotParameterName) &&
@@ -205,9 +209,20 @@ class CompilationPassRunner {
     return {function, mode};
   }
 
+  // The string offset of the lower-case name of the current file, added to the strings by
+  // its first function definition.
+  int32_t SourceFileOffset() {
+    const std::string* file = context_.CurrentSourceFile();
+    if (file != sourceFile_) {
+      sourceFile_ = file;
+      sourceFileOffset_ = context_.stringPool.Add(context_, lexer_.CurrentFileName()).offset;
+    }
+    return sourceFileOffset_;
+  }
+
   // One parameter of the function being compiled, its name read: ":" and the type.
   // parameter = name ":" type
-  void CompileParameter(const std::string& name) {
+  void CompileParameter(std::string_view name) {
     FunctionState& state = context_.currentFunction;
     lexer_.Expect(TokenCode::TokColon);
     const ValueType type = lexer_.Current().type;
@@ -235,8 +250,13 @@ class CompilationPassRunner {
 
   CompilerContext& context_;
   Lexer& lexer_;
-  // Functions whose definition this pass has met (compiled, or external).
-  std::unordered_set<const FunctionSymbol*> compiled_;
+  // Whether this pass has met the definition (with a body, or external) of the function of
+  // each PFunc slot: every function has a slot of its own.
+  std::vector<bool> compiled_ = std::vector<bool>(size_t{CompilerContext::kMaxSlot} + 1);
+  // The string offset of the lower-case name of sourceFile_, a file that holds function
+  // definitions.
+  const std::string* sourceFile_ = nullptr;
+  int32_t sourceFileOffset_ = 0;
 };
 
 }  // namespace
