@@ -101,12 +101,6 @@ void CompilerContext::ReportError(std::string_view message) {
                      lexer.ReadPosition(), CurrentPlace(*this));
 }
 
-uint16_t CompilerContext::AllocateSlots(std::span<const uint32_t> values) {
-  uint16_t first = AllocateZeroSlots(static_cast<int>(values.size()));
-  std::copy(values.begin(), values.end(), program.globalValues.begin() + first);
-  return first;
-}
-
 void CompilerContext::RefuseMoreSlots() {
   ReportError("Trop de variables globales");
 }

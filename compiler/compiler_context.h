@@ -110,13 +110,16 @@ class CompilerContext {
   // Allocates the next global slots, initialised with the given 4-byte values (one per
   // slot), and returns the first. Refuses a slot beyond 65 535 ("Trop de variables
   // globales").
-  uint16_t AllocateSlots(std::span<const uint32_t> values);
+  uint16_t AllocateSlots(std::span<const uint32_t> values) {
+    const uint16_t first = FirstNewSlot(static_cast<int64_t>(values.size()));
+    for (uint32_t value : values) program.globalValues.push_back(value);
+    return first;
+  }
   // Allocates count zero slots and returns the first.
   uint16_t AllocateZeroSlots(int count) {
-    const int32_t first = NextGlobalSlot();
-    if (first + static_cast<int64_t>(count) - 1 > kMaxSlot) RefuseMoreSlots();
+    const uint16_t first = FirstNewSlot(count);
     for (int i = 0; i < count; ++i) program.globalValues.push_back(0);
-    return static_cast<uint16_t>(first);
+    return first;
   }
 
   // Appends one statement to block 1.
@@ -155,7 +158,13 @@ class CompilerContext {
   // and that initial.
   std::array<uint32_t, 26> declarationShapes_{};
 
-  // Reports "Trop de variables globales".
+  // The first of count slots about to be allocated; refuses them, with "Trop de variables
+  // globales", if the last would be beyond kMaxSlot.
+  uint16_t FirstNewSlot(int64_t count) {
+    const int32_t first = NextGlobalSlot();
+    if (first + count - 1 > kMaxSlot) RefuseMoreSlots();
+    return static_cast<uint16_t>(first);
+  }
   [[noreturn]] void RefuseMoreSlots();
 
   // CurrentSourceFile, looked up again after the lexer has shown the name of another file.

@@ -19,14 +19,16 @@ using image::ValueType;
 // classified when it is read, one token ahead, so a name that the declaration before it
 // has just added to the table (v_x after v : VECTOR;) still arrives as a new name; it is
 // refused as the lexer would have refused it a moment later, instead of being declared
-// again under a name that keeps meaning the earlier symbol. Field names are not looked up
-// by the lexer while the field table is filled, so a field group keeps its rule: any new
-// name, the first declaration of a name being the one that counts.
+// again under a name that keeps meaning the earlier symbol. A declaration adds its own
+// name before the next name is read, and only a vector's components after it, so the
+// table is searched only after a vector. Field names are not looked up by the lexer while
+// the field table is filled, so a field group keeps its rule: any new name, the first
+// declaration of a name being the one that counts.
 bool IsAllowedDeclarationName(const CompilerContext& context, const SymbolTable& table,
-                              DeclKind kind) {
+                              DeclKind kind, bool afterVector) {
   const Token& token = context.lexer.Current();
   if (token.code == TokenCode::TokNewName)
-    return kind == DeclKind::Field || !table.Contains(token.text);
+    return kind == DeclKind::Field || !(afterVector && table.Contains(token.text));
   if (kind != DeclKind::Local) return false;
   switch (token.code) {
     case TokenCode::TokVariable:
@@ -217,14 +219,15 @@ void DeclareVariables(CompilerContext& context, SymbolTable& table, DeclKind kin
   lexer.Expect(TokenCode::TokNone);
   if (kind != DeclKind::Local && EndsEmptyTopLevelGroup(lexer.Code())) return;
 
+  ValueType type = ValueType::Void;  // at the top of the loop, the type of the one before
   do {
-    if (!IsAllowedDeclarationName(context, table, kind))
+    if (!IsAllowedDeclarationName(context, table, kind, type == ValueType::Vector))
       context.ReportError("Nom de variable déjà utilisé");
-    std::string name(lexer.Current().text);
+    const std::string_view name = lexer.Current().text;  // valid after the lexer moves on
     lexer.Expect(TokenCode::TokNone);
     lexer.Expect(TokenCode::TokColon);
 
-    ValueType type = lexer.Current().type;
+    type = lexer.Current().type;
     VariableSymbol* symbol = table.Emplace<VariableSymbol>(name, type);
     lexer.Expect(TokenCode::TokType);
     const uint16_t size = image::SlotSize(type);

@@ -475,6 +475,9 @@ TEST_F(LocalDeclarationTest, LocalErrors) {
       {"VAR v : VECTOR; x : REAL; V_X : REAL;", "Nom de variable déjà utilisé"},
       {"VAR v : VECTOR; v_x : REAL;", "Nom de variable déjà utilisé"},
       {"VAR v : VECTOR; sysv : REAL; v_z : VECTOR;", "Nom de variable déjà utilisé"},
+      {"VAR v : VECTOR; VAR v_y : REAL;", "Nom de variable déjà utilisé"},
+      {"VAR a : REAL; b : STRING; A : REAL;", "Nom de variable déjà utilisé"},
+      {"VAR a : REAL; v : VECTOR; w : VECTOR; v_x : REAL;", "Nom de variable déjà utilisé"},
       {"VAR a : REAL = 1;", "Ne peut initialiser cette variable"},
       {"VAR a : REAL; SYSTEM;", "SYSTEM non autorisé"},
   };
