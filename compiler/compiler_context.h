@@ -140,7 +140,10 @@ class CompilerContext {
 
   // The entry of sourceList that names the file the lexer has opened last, or null before
   // the first.
-  const std::string* CurrentSourceFile();
+  const std::string* CurrentSourceFile() {
+    if (sourceFileStale_) FindCurrentSourceFile();
+    return sourceFile_;
+  }
 
  private:
   static constexpr size_t kLongestKeyword = 8;
@@ -167,6 +170,7 @@ class CompilerContext {
   }
   [[noreturn]] void RefuseMoreSlots();
 
+  void FindCurrentSourceFile();
   // CurrentSourceFile, looked up again after the lexer has shown the name of another file.
   const std::string* sourceFile_ = nullptr;
   bool sourceFileStale_ = true;
