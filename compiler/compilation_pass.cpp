@@ -230,15 +230,14 @@ class CompilationPassRunner {
     const uint16_t size = image::SlotSize(type);
     const uint16_t slot = context_.AllocateZeroSlots(size);
 
-    auto* parameter = state.localTable.Insert(std::make_unique<VariableSymbol>(name, type));
+    auto* parameter = state.localTable.Emplace<VariableSymbol>(name, type);
     parameter->slot = slot;
     context_.AppendGlobalDef(image::DefRecord{image::Code(type), 0, slot,
                                               context_.stringPool.Add(context_, name).offset});
     if (type == ValueType::Vector) {
       for (uint16_t k = 0; k < 3; ++k) {
         std::string componentName = image::VectorComponentName(name, k);
-        auto* component = state.localTable.Insert(
-            std::make_unique<VariableSymbol>(componentName, ValueType::Real));
+        auto* component = state.localTable.Emplace<VariableSymbol>(componentName, ValueType::Real);
         component->slot = static_cast<uint16_t>(slot + k);
         context_.AppendGlobalDef(
             image::DefRecord{image::Code(ValueType::Real), 0, component->slot,
