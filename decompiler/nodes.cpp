@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "decompiler/solvi_context.h"
@@ -18,6 +19,10 @@ namespace {
 int PrecedenceOf(const ExprNode* node) {
   return node != nullptr ? node->Precedence() : -1;
 }
+
+// The most parts a node adds: a call's.
+static_assert(PrintParts::kCapacity >=
+              3 + 1 + 2 * std::tuple_size_v<decltype(CallNode::arguments)>);
 
 void AddText(PrintParts& parts, std::string_view text) {
   parts.push_back(PrintPart{text, nullptr});
@@ -39,12 +44,26 @@ int ExprNode::Declare(SolviContext& context) {
   context.Stop("Erreur interne : déclaration d'un élément qui n'est pas une variable");
 }
 
-void ExprNode::Print(SolviContext& context) const {
-  // The two lists are the context's, taken and given back, so that printing a statement
-  // does not allocate them anew.
-  PrintParts pending = std::move(context.printPending);
-  PrintParts parts = std::move(context.printParts);
+void ExprNode::PrintNested(SolviContext& context, int depth) const {
+  PrintParts parts;
+  Expand(context, parts);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const PrintPart& part = parts[i];
+    if (part.node == nullptr)
+      context.Write(part.text);
+    else if (depth < kRecursivePrintDepth)
+      part.node->PrintNested(context, depth + 1);
+    else
+      part.node->PrintIteratively(context);
+  }
+}
+
+void ExprNode::PrintIteratively(SolviContext& context) const {
+  // The list is the context's, taken and given back, so that printing a deep expression
+  // does not allocate it anew.
+  std::vector<PrintPart> pending = std::move(context.printPending);
   pending.assign(1, PrintPart{{}, this});
+  PrintParts parts;
   while (!pending.empty()) {
     const PrintPart part = pending.back();
     pending.pop_back();
@@ -54,10 +73,9 @@ void ExprNode::Print(SolviContext& context) const {
     }
     parts.clear();
     part.node->Expand(context, parts);
-    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    for (size_t i = parts.size(); i-- > 0;) pending.push_back(parts[i]);
   }
   context.printPending = std::move(pending);
-  context.printParts = std::move(parts);
 }
 
 int DefNode::Declare(SolviContext& context) {

@@ -96,9 +96,8 @@ class SolviContext {
   bool outFileOpen = false;
   int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
-  // Work lists of ExprNode::Print, kept from one statement to the next.
-  PrintParts printPending;
-  PrintParts printParts;
+  // Work list of ExprNode::Print for deep expressions, kept from one to the next.
+  std::vector<PrintPart> printPending;
 
   // Makes a node that lives until the end of the run. Nodes are carved out of large
   // blocks, since none is released before the run ends, and they need no destructor.

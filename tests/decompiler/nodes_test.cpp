@@ -412,6 +412,37 @@ TEST_F(NodesTest, DeepExpressionsPrintWhole) {
   EXPECT_EQ(Printed(call), expected);
 }
 
+// Printing switches from recursion to a list of pending parts past kRecursivePrintDepth
+// levels: the text that follows a deep operand at each level comes out after it, in order,
+// whatever the level at which the switch happens.
+TEST_F(NodesTest, TextAfterDeepOperandsKeepsItsPlaceAroundTheRecursionDepth) {
+  DefNode* a = Def("a");
+  DefNode* b = Def("b");
+  DefNode* f = Def("f", ValueType::PFunc);
+  for (int depth : {1, kRecursivePrintDepth - 1, kRecursivePrintDepth, kRecursivePrintDepth + 1,
+                    kRecursivePrintDepth + 2, 2 * kRecursivePrintDepth + 3}) {
+    const auto levels = static_cast<size_t>(depth);
+    // a - (a - (... (a - b))): depth operators, each right operand but the last in
+    // parentheses, which close after it.
+    ExprNode* difference = b;
+    for (int i = 0; i < depth; ++i) difference = Bin(a, kSub, difference);
+    std::string expected;
+    for (int i = 1; i < depth; ++i) expected += "a - (";
+    expected += "a - b" + std::string(levels - 1, ')');
+    EXPECT_EQ(Printed(difference), expected) << depth;
+    EXPECT_EQ(Printed(Open(difference)), "if (" + expected + ") {\r\n") << depth;
+
+    // f(f(... f(a, b) ..., b), b): the separator and the last argument follow the deep one.
+    ExprNode* call = a;
+    for (int i = 0; i < depth; ++i) call = Call(f, {call, b});
+    std::string calls;
+    for (int i = 0; i < depth; ++i) calls += "f(";
+    calls += "a";
+    for (int i = 0; i < depth; ++i) calls += ", b)";
+    EXPECT_EQ(Printed(call), calls) << depth;
+  }
+}
+
 TEST_F(NodesTest, DeepNestingHasNoLimit) {
   DefNode* x = Def("x");
   context_.outFile.clear();
