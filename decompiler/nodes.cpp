@@ -87,34 +87,66 @@ int DefNode::Declare(SolviContext& context) {
 }
 
 void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
+  switch (printed_) {
+    case Printed::Name:
+      context.Write(std::string_view(context.stringBlock.data() + name, printedText_.nameLength));
+      return;
+    case Printed::Zero:
+      context.Write("0");
+      return;
+    case Printed::One:
+      context.Write("1");
+      return;
+    case Printed::Value:
+      context.Write(*printedText_.value);
+      return;
+    case Printed::Unknown:
+      ExpandFirst(context);
+      return;
+  }
+}
+
+void DefNode::ExpandFirst(SolviContext& context) const {
   const std::string_view text = NameView(context, name);
   if (text == image::kImmediateName) {
     switch (static_cast<image::ValueType>(type)) {
       case image::ValueType::String:
+        // Printed again each time: the literal may hold characters that give a message.
         context.Write("\"");
         WriteLiteral(context, static_cast<int32_t>(image::CellAt(context.globalValues, slot)));
         context.Write("\"");
         return;
       case image::ValueType::Real:
-        context.Write(FormatReal(context, image::RealAt(context.globalValues, slot)));
-        return;
+        printedText_.value = &FormatReal(context, image::RealAt(context.globalValues, slot));
+        break;
       case image::ValueType::Vector:
-        context.Write(image::VectorLiteral(
+        printedText_.value = &context.vectorTexts.emplace_back(image::VectorLiteral(
             FormatReal(context, image::RealAt(context.globalValues, slot)),
             FormatReal(context, image::RealAt(context.globalValues, slot + 1u)),
             FormatReal(context, image::RealAt(context.globalValues, slot + 2u))));
-        return;
+        break;
       default:
         context.Write("??");
         return;
     }
+    printed_ = Printed::Value;
+    context.Write(*printedText_.value);
+    return;
   }
   // A FALSE or TRUE that holds its value and that no statement writes stands for it.
   if ((text == "FALSE" || text == "TRUE") && context.booleanLiteralSlots.count(slot) != 0) {
+    printed_ = text == "FALSE" ? Printed::Zero : Printed::One;
     context.Write(text == "FALSE" ? "0" : "1");
-  } else {
-    context.Write(text);
+    return;
   }
+  // A name with no zero byte after it runs to the end of the block and gives a message
+  // each time it is read.
+  const std::string& block = context.stringBlock;
+  if (!text.empty() && text.data() + text.size() < block.data() + block.size()) {
+    printed_ = Printed::Name;
+    printedText_.nameLength = static_cast<uint32_t>(text.size());
+  }
+  context.Write(text);
 }
 
 void BinaryNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {

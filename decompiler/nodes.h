@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -102,6 +103,27 @@ class DefNode : public ExprNode {
 
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
+
+ private:
+  // What the node printed the first time, when printing it again can only give the same
+  // text and no message: the name, slot and type of a node are never changed once it has
+  // been printed, nor the global values, the boolean literals and the string block's
+  // existing texts.
+  enum class Printed : uint8_t {
+    Unknown,  // not printed yet, or printed again each time
+    Name,     // its name: nameLength bytes of the string block from `name`
+    Zero,     // a FALSE that stands for 0
+    One,      // a TRUE that stands for 1
+    Value,    // a Real or Vector constant's value, kept in the context
+  };
+  // Writes the text and notes it for the next times when it can.
+  void ExpandFirst(SolviContext& context) const;
+
+  mutable Printed printed_ = Printed::Unknown;
+  mutable union {
+    uint32_t nameLength;
+    const std::string* value;
+  } printedText_{0};
 };
 
 class BinaryNode : public ExprNode {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -88,6 +89,8 @@ class SolviContext {
 
   // Texts of the reals written so far, by the bits of the float.
   std::unordered_map<uint32_t, std::string> realTexts;
+  // Texts of the vector constants printed so far, one per constant node.
+  std::deque<std::string> vectorTexts;
 
   // Output state while printing.
   std::string outFileName;
