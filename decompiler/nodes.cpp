@@ -34,8 +34,17 @@ void AddOperand(PrintParts& parts, const ExprNode* node, bool parenthesised = fa
   if (parenthesised) AddText(parts, ")");
 }
 
+// Blanks for the usual indentations, appended as a text rather than filled in one by one.
+constexpr std::string_view kBlanks =
+    "                                                                ";
+
 void WriteIndent(SolviContext& context) {
-  if (context.indent > 0) context.outFile.append(static_cast<size_t>(context.indent), ' ');
+  if (context.indent <= 0) return;
+  const auto width = static_cast<size_t>(context.indent);
+  if (width <= kBlanks.size())
+    context.Write(kBlanks.substr(0, width));
+  else
+    context.outFile.append(width, ' ');
 }
 
 }  // namespace
@@ -51,6 +60,8 @@ void ExprNode::PrintNested(SolviContext& context, int depth) const {
     const PrintPart& part = parts[i];
     if (part.node == nullptr)
       context.Write(part.text);
+    else if (const auto* definition = NodeAs<const DefNode>(part.node))
+      definition->WriteText(context);  // the most common operand, and one with no operands
     else if (depth < kRecursivePrintDepth)
       part.node->PrintNested(context, depth + 1);
     else
@@ -87,6 +98,10 @@ int DefNode::Declare(SolviContext& context) {
 }
 
 void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
+  WriteText(context);
+}
+
+void DefNode::WriteText(SolviContext& context) const {
   switch (printed_) {
     case Printed::Name:
       context.Write(std::string_view(context.stringBlock.data() + name, printedText_.nameLength));

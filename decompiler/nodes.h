@@ -101,6 +101,9 @@ class DefNode : public ExprNode {
   uint16_t slot = 0;
   int32_t name = 0;  // string-block offset
 
+  // Writes the node's text: a definition's text has no operands.
+  void WriteText(SolviContext& context) const;
+
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
 
