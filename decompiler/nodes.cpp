@@ -16,9 +16,18 @@ namespace solvi {
 namespace {
 
 // A missing operand (never made by the decompiler) binds like a name and prints nothing.
+// A definition, the most common operand, binds like a name too.
 int PrecedenceOf(const ExprNode* node) {
-  return node != nullptr ? node->Precedence() : -1;
+  return node != nullptr && !node->IsDefinition() ? node->Precedence() : -1;
 }
+
+// Line ends written with the text before them in one piece.
+constexpr std::string_view kSemicolonLineEnd = ";\r\n";
+constexpr std::string_view kOpenLineEnd = ") {\r\n";
+constexpr std::string_view kCloseLineEnd = ");\r\n";
+static_assert(kSemicolonLineEnd.ends_with(SolviContext::kLineEnd) &&
+              kOpenLineEnd.ends_with(SolviContext::kLineEnd) &&
+              kCloseLineEnd.ends_with(SolviContext::kLineEnd));
 
 // The most parts a node adds: a call's.
 static_assert(PrintParts::kCapacity >=
@@ -225,8 +234,7 @@ void OpenNode::Expand(SolviContext& context, PrintParts& parts) const {
   } else {
     context.Write(isWhile ? "while (" : "if (");
     AddOperand(parts, condition);
-    AddText(parts, ") {");
-    AddText(parts, SolviContext::kLineEnd);
+    AddText(parts, kOpenLineEnd);
   }
   context.endWithSemicolon = false;
   context.indent += 2;
@@ -244,8 +252,7 @@ void CloseNode::Expand(SolviContext& context, PrintParts& parts) const {
   } else {
     context.Write("} while (");
     AddOperand(parts, condition);
-    AddText(parts, ");");
-    AddText(parts, SolviContext::kLineEnd);
+    AddText(parts, kCloseLineEnd);
   }
   context.endWithSemicolon = false;
 }
@@ -258,7 +265,7 @@ void PrintStatement(SolviContext& context, const ExprNode& node) {
   context.endWithSemicolon = true;
   WriteIndent(context);
   node.Print(context);
-  if (context.endWithSemicolon) context.WriteLine(";");
+  if (context.endWithSemicolon) context.Write(kSemicolonLineEnd);
 }
 
 }  // namespace solvi
