@@ -82,7 +82,7 @@ class SolviContext {
   // The working lists of the body being decompiled, kept from one function to the next.
   struct BodyLists {
     std::vector<ExprNode*> entries;
-    std::vector<bool> removed;
+    std::vector<uint8_t> removed;  // one byte per entry: read and written directly
     std::vector<size_t> next;
   };
   BodyLists bodyLists;
