@@ -46,7 +46,7 @@ class WorkingBody {
   size_t Append(ExprNode* node) {
     size_t at = entries_.size();
     entries_.push_back(node);
-    removed_.push_back(false);
+    removed_.push_back(0);
     next_.push_back(at + 1);  // the new end stands for itself
     return at;
   }
@@ -128,7 +128,7 @@ class WorkingBody {
   // The body as its final list of statements.
   std::vector<ExprNode*> Finish() const {
     std::vector<ExprNode*> body;
-    size_t size = static_cast<size_t>(std::count(removed_.begin(), removed_.end(), false));
+    size_t size = static_cast<size_t>(std::count(removed_.begin(), removed_.end(), 0));
     for (const auto& [at, opens] : doOpens_) size += opens.size();
     body.reserve(size);
     for (size_t at = 0; at <= entries_.size(); ++at) {
@@ -168,12 +168,12 @@ class WorkingBody {
   }
 
   void RemoveAt(size_t at) {
-    removed_[at] = true;
+    removed_[at] = 1;
     if (doOpens_.find(at) == doOpens_.end()) next_[at] = at + 1;
   }
 
   std::vector<ExprNode*>& entries_;
-  std::vector<bool>& removed_;
+  std::vector<uint8_t>& removed_;
   std::unordered_map<const ExprNode*, std::vector<size_t>> repeats_;
   std::unordered_map<size_t, std::vector<OpenNode*>> doOpens_;
   std::vector<size_t>& next_;  // one more than entries_: the end

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "decompiler/solvi_context.h"
@@ -15,9 +16,22 @@ namespace solvi {
 namespace {
 
 // A missing operand (never made by the decompiler) binds like a name and prints nothing.
+// A definition, the most common operand, binds like a name too.
 int PrecedenceOf(const ExprNode* node) {
-  return node != nullptr ? node->Precedence() : -1;
+  return node != nullptr && !node->IsDefinition() ? node->Precedence() : -1;
 }
+
+// Line ends written with the text before them in one piece.
+constexpr std::string_view kSemicolonLineEnd = ";\r\n";
+constexpr std::string_view kOpenLineEnd = ") {\r\n";
+constexpr std::string_view kCloseLineEnd = ");\r\n";
+static_assert(kSemicolonLineEnd.ends_with(SolviContext::kLineEnd) &&
+              kOpenLineEnd.ends_with(SolviContext::kLineEnd) &&
+              kCloseLineEnd.ends_with(SolviContext::kLineEnd));
+
+// The most parts a node adds: a call's.
+static_assert(PrintParts::kCapacity >=
+              3 + 1 + 2 * std::tuple_size_v<decltype(CallNode::arguments)>);
 
 void AddText(PrintParts& parts, std::string_view text) {
   parts.push_back(PrintPart{text, nullptr});
@@ -29,8 +43,17 @@ void AddOperand(PrintParts& parts, const ExprNode* node, bool parenthesised = fa
   if (parenthesised) AddText(parts, ")");
 }
 
+// Blanks for the usual indentations, appended as a text rather than filled in one by one.
+constexpr std::string_view kBlanks =
+    "                                                                ";
+
 void WriteIndent(SolviContext& context) {
-  if (context.indent > 0) context.outFile.append(static_cast<size_t>(context.indent), ' ');
+  if (context.indent <= 0) return;
+  const auto width = static_cast<size_t>(context.indent);
+  if (width <= kBlanks.size())
+    context.Write(kBlanks.substr(0, width));
+  else
+    context.outFile.append(width, ' ');
 }
 
 }  // namespace
@@ -39,12 +62,28 @@ int ExprNode::Declare(SolviContext& context) {
   context.Stop("Erreur interne : déclaration d'un élément qui n'est pas une variable");
 }
 
-void ExprNode::Print(SolviContext& context) const {
-  // The two lists are the context's, taken and given back, so that printing a statement
-  // does not allocate them anew.
-  PrintParts pending = std::move(context.printPending);
-  PrintParts parts = std::move(context.printParts);
+void ExprNode::PrintNested(SolviContext& context, int depth) const {
+  PrintParts parts;
+  Expand(context, parts);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const PrintPart& part = parts[i];
+    if (part.node == nullptr)
+      context.Write(part.text);
+    else if (const auto* definition = NodeAs<const DefNode>(part.node))
+      definition->WriteText(context);  // the most common operand, and one with no operands
+    else if (depth < kRecursivePrintDepth)
+      part.node->PrintNested(context, depth + 1);
+    else
+      part.node->PrintIteratively(context);
+  }
+}
+
+void ExprNode::PrintIteratively(SolviContext& context) const {
+  // The list is the context's, taken and given back, so that printing a deep expression
+  // does not allocate it anew.
+  std::vector<PrintPart> pending = std::move(context.printPending);
   pending.assign(1, PrintPart{{}, this});
+  PrintParts parts;
   while (!pending.empty()) {
     const PrintPart part = pending.back();
     pending.pop_back();
@@ -54,10 +93,9 @@ void ExprNode::Print(SolviContext& context) const {
     }
     parts.clear();
     part.node->Expand(context, parts);
-    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    for (size_t i = parts.size(); i-- > 0;) pending.push_back(parts[i]);
   }
   context.printPending = std::move(pending);
-  context.printParts = std::move(parts);
 }
 
 int DefNode::Declare(SolviContext& context) {
@@ -69,34 +107,70 @@ int DefNode::Declare(SolviContext& context) {
 }
 
 void DefNode::Expand(SolviContext& context, PrintParts& /*parts*/) const {
+  WriteText(context);
+}
+
+void DefNode::WriteText(SolviContext& context) const {
+  switch (printed_) {
+    case Printed::Name:
+      context.Write(std::string_view(context.stringBlock.data() + name, printedText_.nameLength));
+      return;
+    case Printed::Zero:
+      context.Write("0");
+      return;
+    case Printed::One:
+      context.Write("1");
+      return;
+    case Printed::Value:
+      context.Write(*printedText_.value);
+      return;
+    case Printed::Unknown:
+      ExpandFirst(context);
+      return;
+  }
+}
+
+void DefNode::ExpandFirst(SolviContext& context) const {
   const std::string_view text = NameView(context, name);
   if (text == image::kImmediateName) {
     switch (static_cast<image::ValueType>(type)) {
       case image::ValueType::String:
+        // Printed again each time: the literal may hold characters that give a message.
         context.Write("\"");
         WriteLiteral(context, static_cast<int32_t>(image::CellAt(context.globalValues, slot)));
         context.Write("\"");
         return;
       case image::ValueType::Real:
-        context.Write(FormatReal(context, image::RealAt(context.globalValues, slot)));
-        return;
+        printedText_.value = &FormatReal(context, image::RealAt(context.globalValues, slot));
+        break;
       case image::ValueType::Vector:
-        context.Write(image::VectorLiteral(
+        printedText_.value = &context.vectorTexts.emplace_back(image::VectorLiteral(
             FormatReal(context, image::RealAt(context.globalValues, slot)),
             FormatReal(context, image::RealAt(context.globalValues, slot + 1u)),
             FormatReal(context, image::RealAt(context.globalValues, slot + 2u))));
-        return;
+        break;
       default:
         context.Write("??");
         return;
     }
+    printed_ = Printed::Value;
+    context.Write(*printedText_.value);
+    return;
   }
   // A FALSE or TRUE that holds its value and that no statement writes stands for it.
   if ((text == "FALSE" || text == "TRUE") && context.booleanLiteralSlots.count(slot) != 0) {
+    printed_ = text == "FALSE" ? Printed::Zero : Printed::One;
     context.Write(text == "FALSE" ? "0" : "1");
-  } else {
-    context.Write(text);
+    return;
   }
+  // A name with no zero byte after it runs to the end of the block and gives a message
+  // each time it is read.
+  const std::string& block = context.stringBlock;
+  if (!text.empty() && text.data() + text.size() < block.data() + block.size()) {
+    printed_ = Printed::Name;
+    printedText_.nameLength = static_cast<uint32_t>(text.size());
+  }
+  context.Write(text);
 }
 
 void BinaryNode::Expand(SolviContext& /*context*/, PrintParts& parts) const {
@@ -160,8 +234,7 @@ void OpenNode::Expand(SolviContext& context, PrintParts& parts) const {
   } else {
     context.Write(isWhile ? "while (" : "if (");
     AddOperand(parts, condition);
-    AddText(parts, ") {");
-    AddText(parts, SolviContext::kLineEnd);
+    AddText(parts, kOpenLineEnd);
   }
   context.endWithSemicolon = false;
   context.indent += 2;
@@ -179,8 +252,7 @@ void CloseNode::Expand(SolviContext& context, PrintParts& parts) const {
   } else {
     context.Write("} while (");
     AddOperand(parts, condition);
-    AddText(parts, ");");
-    AddText(parts, SolviContext::kLineEnd);
+    AddText(parts, kCloseLineEnd);
   }
   context.endWithSemicolon = false;
 }
@@ -193,7 +265,7 @@ void PrintStatement(SolviContext& context, const ExprNode& node) {
   context.endWithSemicolon = true;
   WriteIndent(context);
   node.Print(context);
-  if (context.endWithSemicolon) context.WriteLine(";");
+  if (context.endWithSemicolon) context.Write(kSemicolonLineEnd);
 }
 
 }  // namespace solvi

@@ -3,9 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "image/opcode_tables.h"
 #include "image/value_type.h"
@@ -23,9 +24,33 @@ class ExprNode;
 // `node` is set), which is printed in its turn.
 struct PrintPart {
   std::string_view text;
-  const ExprNode* node = nullptr;
+  const ExprNode* node;
 };
-using PrintParts = std::vector<PrintPart>;
+
+// The parts that follow the start of one node's text, in order. A node has at most 20: a
+// call's parenthesised callee, "(", eight arguments with their seven separators, and ")".
+// They live on the stack of the printing function and are left unset until added.
+class PrintParts {
+ public:
+  static constexpr size_t kCapacity = 20;
+  PrintParts() {}
+  void push_back(const PrintPart& part) { std::construct_at(&slots_[size_++].part, part); }
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  const PrintPart& operator[](size_t i) const { return slots_[i].part; }
+
+ private:
+  union Slot {
+    Slot() {}
+    PrintPart part;
+  };
+  Slot slots_[kCapacity];
+  size_t size_ = 0;
+};
+
+// Operands nested this deep are printed by recursion; deeper ones from a list of pending
+// parts, so that an expression of any depth prints without exhausting the call stack.
+inline constexpr int kRecursivePrintDepth = 64;
 
 // The class of a node, which NodeAs tests without a run-time type search.
 enum class NodeKind : uint8_t { Def, Binary, Not, Call, Return, Sharp, Open, Close, Repeat };
@@ -38,10 +63,9 @@ class ExprNode {
   // Writes the declaration "name : Type" and returns the slots it covers. Only a
   // DefNode can be declared; on any other kind the run stops with a message (exit 1).
   virtual int Declare(SolviContext& context);
-  // Writes the node as source text to the output file. Operands are printed from a
-  // list of pending parts rather than by recursion, so that an expression of any depth
-  // prints without exhausting the call stack.
-  void Print(SolviContext& context) const;
+  // Writes the node as source text to the output file: the operands of the first
+  // kRecursivePrintDepth levels by recursion, the deeper ones from a list of pending parts.
+  void Print(SolviContext& context) const { PrintNested(context, 0); }
   // -1 names and constants, 0 calls, negations and statements, else the operator's.
   virtual int Precedence() const { return 0; }
 
@@ -59,6 +83,12 @@ class ExprNode {
  protected:
   // Writes the start of the node's text and appends, in order, the parts that follow it.
   virtual void Expand(SolviContext& context, PrintParts& parts) const = 0;
+
+ private:
+  // Prints the node at `depth` levels below the printed expression.
+  void PrintNested(SolviContext& context, int depth) const;
+  // Prints the node with no recursion at all, whatever its depth.
+  void PrintIteratively(SolviContext& context) const;
 };
 
 class DefNode : public ExprNode {
@@ -71,8 +101,32 @@ class DefNode : public ExprNode {
   uint16_t slot = 0;
   int32_t name = 0;  // string-block offset
 
+  // Writes the node's text: a definition's text has no operands.
+  void WriteText(SolviContext& context) const;
+
  protected:
   void Expand(SolviContext& context, PrintParts& parts) const override;
+
+ private:
+  // What the node printed the first time, when printing it again can only give the same
+  // text and no message: the name, slot and type of a node are never changed once it has
+  // been printed, nor the global values, the boolean literals and the string block's
+  // existing texts.
+  enum class Printed : uint8_t {
+    Unknown,  // not printed yet, or printed again each time
+    Name,     // its name: nameLength bytes of the string block from `name`
+    Zero,     // a FALSE that stands for 0
+    One,      // a TRUE that stands for 1
+    Value,    // a Real or Vector constant's value, kept in the context
+  };
+  // Writes the text and notes it for the next times when it can.
+  void ExpandFirst(SolviContext& context) const;
+
+  mutable Printed printed_ = Printed::Unknown;
+  mutable union {
+    uint32_t nameLength;
+    const std::string* value;
+  } printedText_{0};
 };
 
 class BinaryNode : public ExprNode {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -81,13 +82,15 @@ class SolviContext {
   // The working lists of the body being decompiled, kept from one function to the next.
   struct BodyLists {
     std::vector<ExprNode*> entries;
-    std::vector<bool> removed;
+    std::vector<uint8_t> removed;  // one byte per entry: read and written directly
     std::vector<size_t> next;
   };
   BodyLists bodyLists;
 
   // Texts of the reals written so far, by the bits of the float.
   std::unordered_map<uint32_t, std::string> realTexts;
+  // Texts of the vector constants printed so far, one per constant node.
+  std::deque<std::string> vectorTexts;
 
   // Output state while printing.
   std::string outFileName;
@@ -96,9 +99,8 @@ class SolviContext {
   bool outFileOpen = false;
   int indent = 0;  // current indentation in blanks
   bool endWithSemicolon = false;
-  // Work lists of ExprNode::Print, kept from one statement to the next.
-  PrintParts printPending;
-  PrintParts printParts;
+  // Work list of ExprNode::Print for deep expressions, kept from one to the next.
+  std::vector<PrintPart> printPending;
 
   // Makes a node that lives until the end of the run. Nodes are carved out of large
   // blocks, since none is released before the run ends, and they need no destructor.

@@ -249,6 +249,58 @@ TEST_F(NodesTest, ConstantCellsBeyondTheGlobalValuesReadAsZero) {
   EXPECT_EQ(Printed(text), "\"\"");
 }
 
+// A definition keeps the text it printed for the next times: each print gives the same text,
+// even once the string block has grown and moved, and the texts that give a message give
+// it each time.
+TEST_F(NodesTest, DefinitionsPrintTheSameTextEachTime) {
+  DefNode* no = Def("FALSE", ValueType::Real, {Bits(0.0f)});
+  DefNode* yes = Def("TRUE", ValueType::Real, {Bits(1.0f)});
+  context_.booleanLiteralSlots = {no->slot, yes->slot};
+  const int32_t text = AddString("two\nlines");
+  struct Case {
+    ExprNode* node;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Def("name"), "name"},
+      {Def("FALSE"), "FALSE"},
+      {no, "0"},
+      {yes, "1"},
+      {Constant(ValueType::Real, {Bits(0.1f)}), "0.1"},
+      {Constant(ValueType::Vector, {Bits(1.0f), Bits(-2.0f), Bits(0.25f)}), "[1 -2 0.25]"},
+      {Constant(ValueType::String, {static_cast<uint32_t>(text)}), "\"two|lines\""},
+      {Constant(ValueType::Object, {7}), "??"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printed(c.node), c.text);
+    AddString(std::string(4096, 'x'));  // the block grows, and moves
+    EXPECT_EQ(Printed(c.node), c.text);
+    EXPECT_EQ(Printed(Bin(c.node, kAdd, c.node)), std::string(c.text) + " + " + c.text);
+  }
+  EXPECT_EQ(run_.Output(), "");
+
+  const std::string kBadCharacter = "  Erreur : chaîne contenant un caractère non reconnu\n";
+  DefNode* odd = Constant(ValueType::String, {static_cast<uint32_t>(AddString("a\x01"))});
+  for (int i = 1; i <= 3; ++i) {
+    run_.ClearOutput();
+    EXPECT_EQ(Printed(odd), "\"a\x01\"");
+    EXPECT_EQ(run_.Output(), kBadCharacter);
+  }
+  // A name with no zero byte after it, at the end of the block, until one is added.
+  DefNode* unended = Def("u");
+  unended->name = static_cast<int32_t>(context_.stringBlock.size());
+  context_.stringBlock += "tail";
+  for (int i = 1; i <= 3; ++i) {
+    run_.ClearOutput();
+    EXPECT_EQ(Printed(unended), "tail");
+    EXPECT_EQ(run_.Output(), "  Chaîne de caractère trop longue\n");
+  }
+  context_.stringBlock.push_back('\0');
+  run_.ClearOutput();
+  EXPECT_EQ(Printed(unended), "tail");
+  EXPECT_EQ(run_.Output(), "");
+}
+
 TEST_F(NodesTest, LongNamesArePrintedAndDeclaredWhole) {
   for (size_t length : {63u, 64u, 70u, 300u, 5000u}) {
     const std::string name = std::string(length - 10, 'n') + "0123456789";
@@ -410,6 +462,37 @@ TEST_F(NodesTest, DeepExpressionsPrintWhole) {
   expected += "a";
   for (int i = 0; i < kDepth; ++i) expected += ", b)";
   EXPECT_EQ(Printed(call), expected);
+}
+
+// Printing switches from recursion to a list of pending parts past kRecursivePrintDepth
+// levels: the text that follows a deep operand at each level comes out after it, in order,
+// whatever the level at which the switch happens.
+TEST_F(NodesTest, TextAfterDeepOperandsKeepsItsPlaceAroundTheRecursionDepth) {
+  DefNode* a = Def("a");
+  DefNode* b = Def("b");
+  DefNode* f = Def("f", ValueType::PFunc);
+  for (int depth : {1, kRecursivePrintDepth - 1, kRecursivePrintDepth, kRecursivePrintDepth + 1,
+                    kRecursivePrintDepth + 2, 2 * kRecursivePrintDepth + 3}) {
+    const auto levels = static_cast<size_t>(depth);
+    // a - (a - (... (a - b))): depth operators, each right operand but the last in
+    // parentheses, which close after it.
+    ExprNode* difference = b;
+    for (int i = 0; i < depth; ++i) difference = Bin(a, kSub, difference);
+    std::string expected;
+    for (int i = 1; i < depth; ++i) expected += "a - (";
+    expected += "a - b" + std::string(levels - 1, ')');
+    EXPECT_EQ(Printed(difference), expected) << depth;
+    EXPECT_EQ(Printed(Open(difference)), "if (" + expected + ") {\r\n") << depth;
+
+    // f(f(... f(a, b) ..., b), b): the separator and the last argument follow the deep one.
+    ExprNode* call = a;
+    for (int i = 0; i < depth; ++i) call = Call(f, {call, b});
+    std::string calls;
+    for (int i = 0; i < depth; ++i) calls += "f(";
+    calls += "a";
+    for (int i = 0; i < depth; ++i) calls += ", b)";
+    EXPECT_EQ(Printed(call), calls) << depth;
+  }
 }
 
 TEST_F(NodesTest, DeepNestingHasNoLimit) {
