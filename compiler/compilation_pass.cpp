@@ -212,7 +212,7 @@ class CompilationPassRunner {
   // The string offset of the lower-case name of the current file, added to the strings by
   // its first function definition.
   int32_t SourceFileOffset() {
-    const std::string* file = context_.CurrentSourceFile();
+    const std::string* file = lexer_.CurrentSource();
     if (file != sourceFile_) {
       sourceFile_ = file;
       sourceFileOffset_ = context_.stringPool.Add(context_, lexer_.CurrentFileName()).offset;

@@ -114,24 +114,8 @@ void CompilerContext::PatchOperandB(int32_t index, uint16_t value) {
 }
 
 void CompilerContext::ShowFileName() {
-  sourceFileStale_ = true;
   console.MoveToColumnOne();
   console.Write(platform::RightAligned(lexer.CurrentFileName(), 12));
-}
-
-void CompilerContext::FindCurrentSourceFile() {
-  sourceFileStale_ = false;
-  const std::string name = lexer.CurrentSourceName();
-  // Each pass reads the files in the order of the list: the file after the last one, or
-  // the first again.
-  const size_t next =
-      sourceFile_ == nullptr ? 0 : static_cast<size_t>(sourceFile_ - sourceList.data()) + 1;
-  if (next < sourceList.size() && sourceList[next] == name) {
-    sourceFile_ = &sourceList[next];
-  } else {
-    auto found = std::find(sourceList.begin(), sourceList.end(), name);
-    sourceFile_ = found != sourceList.end() ? &*found : nullptr;
-  }
 }
 
 void CompilerContext::ClearProgressLine() {

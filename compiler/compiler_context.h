@@ -134,16 +134,9 @@ class CompilerContext {
   void AppendFieldDef(const image::DefRecord& record) { program.fieldDefs.push_back(record); }
 
   // Console progress: the current file name right-aligned in 12 columns at column 1;
-  // and the row cleared from column 1. The lexer shows the name of each file it opens.
+  // and the row cleared from column 1.
   void ShowFileName();
   void ClearProgressLine();
-
-  // The entry of sourceList that names the file the lexer has opened last, or null before
-  // the first.
-  const std::string* CurrentSourceFile() {
-    if (sourceFileStale_) FindCurrentSourceFile();
-    return sourceFile_;
-  }
 
  private:
   static constexpr size_t kLongestKeyword = 8;
@@ -169,11 +162,6 @@ class CompilerContext {
     return static_cast<uint16_t>(first);
   }
   [[noreturn]] void RefuseMoreSlots();
-
-  void FindCurrentSourceFile();
-  // CurrentSourceFile, looked up again after the lexer has shown the name of another file.
-  const std::string* sourceFile_ = nullptr;
-  bool sourceFileStale_ = true;
 };
 
 }  // namespace treva

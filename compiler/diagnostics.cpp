@@ -19,10 +19,10 @@ std::string WarningLine(const SourcePlace& place, std::string_view message) {
   return PlaceText(place) + ": attention : " + std::string(message);
 }
 
-SourcePlace CurrentPlace(CompilerContext& context) {
+SourcePlace CurrentPlace(const CompilerContext& context) {
   const Lexer& lexer = context.lexer;
   SourcePlace place;
-  place.file = context.CurrentSourceFile();
+  place.file = lexer.CurrentSource();
   place.line = lexer.LinesReadFromFile();
   if (place.line == 0) {
     place.line = 1;

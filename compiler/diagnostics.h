@@ -31,6 +31,6 @@ std::string WarningLine(const SourcePlace& place, std::string_view message);
 // Where the lexer stands, as an error report there shows it: the column of its caret.
 // Past the end of the input, the last file and its last line; in a file that could not be
 // read or holds no line, its line 1 and column 1.
-SourcePlace CurrentPlace(CompilerContext& context);
+SourcePlace CurrentPlace(const CompilerContext& context);
 
 }  // namespace treva

@@ -233,8 +233,8 @@ bool Lexer::IsDeclarationKeyword(const char* name, size_t length) const {
   return StartsDeclaration(token.code);
 }
 
-std::string Lexer::CurrentSourceName() const {
-  return nextFileIndex_ == 0 ? std::string() : context_.sourceList[nextFileIndex_ - 1];
+const std::string* Lexer::CurrentSource() const {
+  return nextFileIndex_ == 0 ? nullptr : &context_.sourceList[nextFileIndex_ - 1];
 }
 
 void Lexer::ReadNextLine() {

@@ -45,8 +45,9 @@ class Lexer {
   int64_t LineNumber() const { return lineNumber_; }
   // Lower-case name of the open (or last opened) file.
   const std::string& CurrentFileName() const { return currentFileName_; }
-  // Name of the open (or last opened) file as the directory gives it (empty before any).
-  std::string CurrentSourceName() const;
+  // The entry of the source list that names the open (or last opened) file, as the
+  // directory gives it; null before any.
+  const std::string* CurrentSource() const;
   // Lines read from the open (or last opened) file; unlike the line number, it is kept
   // once the file is closed.
   int64_t LinesReadFromFile() const { return linesReadFromFile_; }
