@@ -3,29 +3,11 @@
 #include <cstring>
 
 #include "compiler/compiler_context.h"
+#include "compiler/word_hash.h"
 #include "image/records.h"
 
 namespace treva {
-
 namespace {
-
-// A hash of a text's exact bytes, taken eight at a time.
-uint32_t TextHash(std::string_view text) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = text.size() * kMultiplier;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t group = 0;
-    std::memcpy(&group, text.data() + i, 8);
-    hash = (hash ^ group) * kMultiplier;
-  }
-  if (i < text.size()) {
-    uint64_t group = 0;
-    std::memcpy(&group, text.data() + i, text.size() - i);
-    hash = (hash ^ group) * kMultiplier;
-  }
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
 
 // The bits that stand for a value in a pool's index: -0 is counted as 0, so that the two
 // compare equal, as floats do.
@@ -37,7 +19,7 @@ uint32_t KeyBits(float value) {
 
 StringEntry& StringPool::Add(CompilerContext& context, std::string_view text) {
   std::string& strings = context.program.strings;
-  const uint32_t hash = TextHash(text);
+  const uint32_t hash = word_hash::OfText(text, ~uint64_t{0});
   for (size_t i = BucketOf(hash); !buckets_.empty(); i = (i + 1) & mask_) {
     const Bucket& bucket = buckets_[i];
     if (bucket.entry == 0) break;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/word_hash.h"
+
 namespace treva {
 
 class CompilerContext;
@@ -38,9 +40,8 @@ class StringPool {
     uint32_t offset = 0;
     uint32_t length = 0;
   };
-  // Where a hash's probing starts; its high half takes part, as its low bits hardly
-  // depend on the last bytes of a short text.
-  size_t BucketOf(uint32_t hash) const { return (hash ^ hash >> 16) & mask_; }
+  // Where a hash's probing starts.
+  size_t BucketOf(uint32_t hash) const { return hash & mask_; }
   void Grow();
 
   std::deque<StringEntry> entries_;  // a deque, so that entries never move
@@ -82,7 +83,7 @@ class SlotIndex {
   }
   size_t BucketOf(const Key& key) const {
     uint64_t hash = 0;
-    for (uint32_t word : key) hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    for (uint32_t word : key) hash = (hash ^ word) * word_hash::kMultiplier;
     return static_cast<size_t>(hash >> shift_);
   }
   void Grow() {

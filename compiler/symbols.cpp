@@ -15,16 +15,6 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
-uint32_t FoldedHash(std::string_view name) {
-  const size_t length = name.size();
-  uint64_t hash = length * folded_hash::kMultiplier;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8)
-    hash = folded_hash::Mix(hash, folded_hash::Group(name.data() + i, 8));
-  if (i < length) hash = folded_hash::Mix(hash, folded_hash::Group(name.data() + i, length - i));
-  return folded_hash::Finish(hash);
-}
-
 namespace {
 
 // The bits in which the `Part`s at two places differ.

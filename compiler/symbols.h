@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/tokens.h"
+#include "compiler/word_hash.h"
 #include "image/records.h"
 #include "image/value_type.h"
 
@@ -76,45 +77,32 @@ inline constexpr int32_t kExternalMarker = static_cast<int32_t>(0x80000000u);  /
 bool NamesEqual(std::string_view a, std::string_view b);
 
 // A hash of a name that ignores the case of A..Z, so that names equal without regard to
-// case hash alike. It takes the name eight characters at a time, each group read as a
-// word (its bytes in memory order) whose bit 5 is cleared in every byte: that folds a..z onto A..Z,
-// and that it also merges a few other characters only makes some hashes collide.
-namespace folded_hash {
-inline constexpr uint64_t kFold = ~0x2020202020202020ull;
-inline constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-inline constexpr uint64_t Mix(uint64_t hash, uint64_t group) {
-  return (hash ^ (group & kFold)) * kMultiplier;
+// case hash alike: each group of eight characters counts with bit 5 of every byte cleared.
+// That folds a..z onto A..Z; that it also merges a few other characters only makes some
+// hashes collide.
+inline constexpr uint64_t kCaseFold = ~0x2020202020202020ull;
+inline uint32_t FoldedHash(std::string_view name) {
+  return word_hash::OfText(name, kCaseFold);
 }
-inline constexpr uint32_t Finish(uint64_t hash) {
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
-// The word of the `count` (at most 8) bytes at `bytes`, in memory order, zero after them.
-inline uint64_t Group(const char* bytes, size_t count) {
-  uint64_t group = 0;
-  std::memcpy(&group, bytes, count);
-  return group;
-}
-}  // namespace folded_hash
-
-uint32_t FoldedHash(std::string_view name);
 
 // The same hash of the `length` characters at `name`, for a name that at least eight
 // readable bytes follow (the lexer's padded sources): every group is read whole.
 inline uint32_t FoldedHashOfPadded(const char* name, size_t length) {
-  uint64_t hash = length * folded_hash::kMultiplier;
+  uint64_t hash = length * word_hash::kMultiplier;
   size_t i = 0;
-  for (; i + 8 <= length; i += 8) hash = folded_hash::Mix(hash, folded_hash::Group(name + i, 8));
+  for (; i + 8 <= length; i += 8)
+    hash = word_hash::Mix(hash, word_hash::Group(name + i, 8), kCaseFold);
   if (i < length) {
     uint64_t group = 0;
     if constexpr (std::endian::native == std::endian::little) {
       // The whole word, and the bytes beyond the name cleared.
-      group = folded_hash::Group(name + i, 8) & (~0ull >> (64 - 8 * (length - i)));
+      group = word_hash::Group(name + i, 8) & (~0ull >> (64 - 8 * (length - i)));
     } else {
-      group = folded_hash::Group(name + i, length - i);
+      group = word_hash::Group(name + i, length - i);
     }
-    hash = folded_hash::Mix(hash, group);
+    hash = word_hash::Mix(hash, group, kCaseFold);
   }
-  return folded_hash::Finish(hash);
+  return word_hash::Finish(hash);
 }
 
 // Symbols by name, compared without regard to the case of A..Z; the first symbol
@@ -178,9 +166,8 @@ class SymbolTable {
     uint64_t tag = ~uint64_t{0};
     const char* key = nullptr;
   };
-  // Where a hash's probing starts. The hash's high half takes part: the low bits of a
-  // FoldedHash hardly depend on the last characters of a short name.
-  size_t BucketOf(uint32_t hash) const { return (hash ^ hash >> 16) & mask_; }
+  // Where a hash's probing starts.
+  size_t BucketOf(uint32_t hash) const { return hash & mask_; }
   static uint64_t TagOf(uint32_t hash, size_t length) {
     return hash | static_cast<uint64_t>(length) << 32;
   }
